@@ -1,0 +1,125 @@
+#include "box/box_record.h"
+
+#include "box/brush_writer.h"
+#include "box/transforms.h"
+#include "scan/scene_scan.h"
+
+box_vectors corner_vectors;
+std::array<box_corner, 8> box_corners;
+scan_word texture_name;
+
+void reset_box_state()
+{
+    corner_vectors = {};
+    box_corners = {};
+    texture_name = {};
+    reset_transform_state();
+    reset_face_points();
+}
+
+void fill_box_corners()
+{
+    const box_vectors& v = corner_vectors;
+    // Corners 0 to 3 lie in z1, 4 to 7 in z2; each group runs
+    // (x1, y2), (x2, y2), (x2, y1), (x1, y1).
+    box_corners = {{
+        {v.x1, v.y2, v.z1}, {v.x2, v.y2, v.z1}, {v.x2, v.y1, v.z1}, {v.x1, v.y1, v.z1},
+        {v.x1, v.y2, v.z2}, {v.x2, v.y2, v.z2}, {v.x2, v.y1, v.z2}, {v.x1, v.y1, v.z2},
+    }};
+}
+
+namespace {
+
+// The part of a record the two converters share once the corner line is
+// scanned: corners, texture block, three transform lines, brush.
+void read_rest_of_record(void (*dispatch_transform)())
+{
+    fill_box_corners();
+    read_line(line_buf);  // texture {
+    read_word(texture_name);
+    read_line(line_buf);  // the rest of the texture word's line
+    read_line(line_buf);  // }
+    for (int step = 0; step < 3; ++step) {
+        read_line(line_buf);
+        dispatch_transform();
+    }
+    write_brush();
+}
+
+void dispatch_top_level_transform()
+{
+    bool scale = matches_prefix(line_buf, "  scale", 7);
+    bool rotate = matches_prefix(line_buf, "  rotate", 8);
+    bool translate = matches_prefix(line_buf, "  translate", 11);
+    if (scale) {
+        if (matches_prefix(line_buf, "  scale <", 9))
+            apply_scale_vector();
+        else
+            apply_scale_uniform();
+    }
+    if (rotate) {
+        if (matches_prefix(line_buf, "  rotate <", 10))
+            apply_rotate_vector();
+        else
+            apply_rotate_axis();
+    }
+    if (translate) {
+        if (matches_prefix(line_buf, "  translate  <", 14))
+            apply_translate_vector();
+        else
+            apply_translate_axis();
+    }
+}
+
+void dispatch_nested_transform()
+{
+    // The scale and rotate tests compare fewer characters than their words.
+    bool scale = matches_prefix(line_buf, "    scale", 7);
+    bool rotate = matches_prefix(line_buf, "    rotate", 8);
+    bool vector_translate = matches_prefix(line_buf, "    translate <", 15);
+    if (scale) {
+        if (matches_prefix(line_buf, "    scale <", 11))
+            apply_scale_vector();
+        else
+            apply_scale_uniform();
+    }
+    if (rotate) {
+        if (matches_prefix(line_buf, "    rotate <", 12))
+            apply_rotate_vector();
+        else
+            apply_rotate_axis_nested();
+    }
+    // Every other line of the three reaches the single-axis translation: the
+    // top-level one, whose two-blank guard passes over nested lines, and the
+    // nested one, which acts only on a "    translat" line.
+    if (vector_translate) {
+        apply_translate_vector();
+    } else {
+        apply_translate_axis();
+        apply_translate_axis_nested();
+    }
+}
+
+}  // namespace
+
+void convert_box()
+{
+    read_line(line_buf);
+    scan(line_buf, "  %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c",
+         discard_char, corner_vectors.x1, discard_char, corner_vectors.y1, discard_char, corner_vectors.z1,
+         discard_char, discard_char,
+         discard_char, corner_vectors.x2, discard_char, corner_vectors.y2, discard_char, corner_vectors.z2,
+         discard_char);
+    read_rest_of_record(dispatch_top_level_transform);
+}
+
+void convert_box_nested()
+{
+    read_line(line_buf);
+    scan(line_buf, "    %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c",
+         discard_char, corner_vectors.x1, discard_char, corner_vectors.y1, discard_char, corner_vectors.z1,
+         discard_char, discard_char,
+         discard_char, corner_vectors.x2, discard_char, corner_vectors.y2, discard_char, corner_vectors.z2,
+         discard_char);
+    read_rest_of_record(dispatch_nested_transform);
+}

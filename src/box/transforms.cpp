@@ -1,0 +1,144 @@
+#include "box/transforms.h"
+
+#include <cmath>
+
+#include "scan/scene_scan.h"
+
+std::array<float, 3> scale_factors;
+std::array<float, 3> translate_offsets;
+std::array<double, 3> rotate_angles;
+
+void reset_transform_state()
+{
+    scale_factors = {};
+    translate_offsets = {};
+    rotate_angles = {};
+}
+
+box_corner rotate_point(box_corner p, double a, double b, double c)
+{
+    double ra = deg_to_rad * a;
+    double rb = deg_to_rad * b;
+    double rc = deg_to_rad * c;
+    // Evaluated as written for every angle, 0 included: a shortcut would turn
+    // inf * sin(0) = NaN into an untouched infinity.
+    double y1 = p.y * std::cos(ra) - p.z * std::sin(ra);
+    double z1 = p.y * std::sin(ra) + p.z * std::cos(ra);
+    double x1 = p.x * std::cos(rb) - z1 * std::sin(rb);
+    double z2 = p.x * std::sin(rb) + z1 * std::cos(rb);
+    double x2 = x1 * std::cos(rc) - y1 * std::sin(rc);
+    double y2 = x1 * std::sin(rc) + y1 * std::cos(rc);
+    return {x2, y2, z2};
+}
+
+namespace {
+
+void scale_corners(float fx, float fy, float fz)
+{
+    for (box_corner& c : box_corners) {
+        c.x = c.x * fx;
+        c.y = c.y * fy;
+        c.z = c.z * fz;
+    }
+}
+
+void rotate_corners()
+{
+    for (box_corner& c : box_corners)
+        c = rotate_point(c, rotate_angles[0], rotate_angles[1], rotate_angles[2]);
+}
+
+// The y angle is negated as in a vector rotation, so a single-axis line turns
+// the box as the vector line with its angle in that axis's place. Any other
+// letter, or none, leaves the angles of the last rotation of the run.
+void set_angles_by_axis(float d, char axis)
+{
+    switch (axis) {
+    case 'x': rotate_angles = {d, 0.0, 0.0}; break;
+    case 'y': rotate_angles = {0.0, -static_cast<double>(d), 0.0}; break;
+    case 'z': rotate_angles = {0.0, 0.0, d}; break;
+    default: break;
+    }
+}
+
+void translate_along_axis()
+{
+    float d = 0.0f;
+    char axis = '\0';
+    scan(line_buf, " %s %f %c %c", discard_word, d, discard_char, axis);
+    double box_corner::*coordinate = axis == 'x' ? &box_corner::x
+                                   : axis == 'y' ? &box_corner::y
+                                   : axis == 'z' ? &box_corner::z
+                                                 : nullptr;
+    if (coordinate == nullptr)
+        return;
+    for (box_corner& c : box_corners)
+        c.*coordinate = c.*coordinate + d;
+}
+
+}  // namespace
+
+void apply_scale_vector()
+{
+    scan(line_buf, "%s %c %f %c %f %c %f %c", discard_word, discard_char, scale_factors[0], discard_char,
+         scale_factors[1], discard_char, scale_factors[2], discard_char);
+    scale_corners(scale_factors[0], scale_factors[1], scale_factors[2]);
+}
+
+void apply_scale_uniform()
+{
+    float s = 1.0f;  // a line without a factor leaves the box as it is
+    scan(line_buf, "%s %f", discard_word, s);
+    scale_factors = {s, s, s};
+    scale_corners(s, s, s);
+}
+
+void apply_rotate_vector()
+{
+    float p = 0.0f, q = 0.0f, r = 0.0f;
+    scan(line_buf, "  %s  %c %f %c %f %c %f %c", discard_word, discard_char, p, discard_char, q, discard_char, r,
+         discard_char);
+    rotate_angles = {p, -static_cast<double>(q), r};
+    rotate_corners();
+}
+
+void apply_rotate_axis()
+{
+    float d = 0.0f;
+    char axis = '\0';
+    scan(line_buf, "  %s %f %c %c", discard_word, d, discard_char, axis);
+    set_angles_by_axis(d, axis);
+    rotate_corners();
+}
+
+void apply_rotate_axis_nested()
+{
+    float d = 0.0f;
+    char axis = '\0';
+    scan(line_buf, "    %s %f %c %c", discard_word, d, discard_char, axis);
+    set_angles_by_axis(d, axis);
+    rotate_corners();
+}
+
+void apply_translate_vector()
+{
+    scan(line_buf, "%s %c %f %c %f %c %f %c", discard_word, discard_char, translate_offsets[0], discard_char,
+         translate_offsets[1], discard_char, translate_offsets[2], discard_char);
+    for (box_corner& c : box_corners) {
+        c.x = c.x + translate_offsets[0];
+        c.y = c.y + translate_offsets[1];
+        c.z = c.z + translate_offsets[2];
+    }
+}
+
+void apply_translate_axis()
+{
+    if (matches_prefix(line_buf, "  translat", 10))
+        translate_along_axis();
+}
+
+void apply_translate_axis_nested()
+{
+    if (matches_prefix(line_buf, "    translat", 12))
+        translate_along_axis();
+}

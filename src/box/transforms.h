@@ -1,0 +1,30 @@
+// The scale, rotate and translate operations that move a box's eight corners
+// as a transform line in line_buf says, and the state they keep for the run.
+#pragma once
+
+#include <array>
+
+#include "box/box_record.h"
+
+// Not pi/180: the double nearest to 3.141592654 / 180. Map integers depend on it.
+inline constexpr double deg_to_rad = 0.017453292522222223;
+
+// Zero at the start of a run and never reset between boxes: a line whose scan
+// stops early uses what an earlier line left here.
+extern std::array<float, 3> scale_factors;
+extern std::array<float, 3> translate_offsets;
+extern std::array<double, 3> rotate_angles;  // degrees about x, y, z
+
+void reset_transform_state();
+
+void apply_scale_vector();
+void apply_scale_uniform();
+void apply_rotate_vector();
+void apply_rotate_axis();
+void apply_rotate_axis_nested();
+void apply_translate_vector();
+void apply_translate_axis();
+void apply_translate_axis_nested();
+
+// Turns about x by a, then about y by b, then about z by c (degrees).
+box_corner rotate_point(box_corner p, double a, double b, double c);

@@ -1,0 +1,31 @@
+// The scene input, `pov_in`, with the text-mode rules applied in bulk as the
+// file is read: a carriage return directly before a line feed is dropped, a
+// lone one is kept, and a Ctrl-Z (byte 26) ends the input for good.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+inline constexpr std::size_t input_chunk_size = 64 * 1024;
+
+struct input_stream {
+    std::FILE* file = nullptr;
+    // buffer[pos, end) holds text not yet consumed, already in text form.
+    char buffer[input_chunk_size];
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    bool pending_cr = false;  // a CR ended the last chunk; the next byte decides its fate
+    bool at_end = false;      // the file's end or a Ctrl-Z was reached
+    bool failed = false;      // a read or rewind failed; every later read fails too
+};
+
+extern input_stream pov_in;
+
+// Opens `path` for reading only; false when it cannot be opened or names a directory.
+bool open_input(const char* path);
+// Refills the buffer once it is used up; false at the end of the input or on failure.
+bool fill_input();
+// Back to the first byte with the end state cleared; false (and `failed`) if the
+// input cannot be read again, as a pipe cannot.
+bool rewind_input();
+void close_input();

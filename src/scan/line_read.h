@@ -1,0 +1,16 @@
+// The shared line read and word read on `pov_in`.
+#pragma once
+
+#include "common/scan_rules.h"
+
+inline constexpr std::size_t line_capacity = 256;  // 255 characters and the NUL
+
+// Stores up to and including the next line feed, or 255 characters, or what is
+// left of the input, then a NUL. Fails, storing nothing, when the input is at
+// its end or cannot be read; the buffer then keeps what it held.
+bool read_line(char (&buffer)[line_capacity]);
+
+// Skips white space, line ends included, and takes the next run of non-white
+// characters, at most 255 of them; the rest of a longer word stays in the
+// input. At the end of the input the word keeps what it held.
+void read_word(scan_word& word);
