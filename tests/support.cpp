@@ -1,0 +1,90 @@
+#include "support.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "driver/run.h"
+
+namespace test {
+
+scratch_dir::scratch_dir()
+{
+    static std::mt19937_64 names{std::random_device{}()};
+    path = std::filesystem::temp_directory_path() / ("zandrel-test-" + std::to_string(names()));
+    std::filesystem::create_directories(path);
+    std::filesystem::permissions(path, std::filesystem::perms(0755));
+}
+
+scratch_dir::~scratch_dir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+void write_file(const std::string& path, std::string_view bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string crlf(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string convert(std::string_view scene)
+{
+    scratch_dir dir;
+    std::string scene_path = dir.file("scene.pov");
+    std::string map_path = dir.file("scene.map");
+    write_file(scene_path, scene);
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    console_out = console_err = quiet;
+    char program[] = "zandrel";
+    char* argv[] = {program, scene_path.data(), map_path.data(), nullptr};
+    int status = run_converter(3, argv);
+    console_out = stdout;
+    console_err = stderr;
+    std::fclose(quiet);
+    if (status != 0)
+        throw std::runtime_error("conversion failed with status " + std::to_string(status));
+    return read_file(map_path);
+}
+
+run_result run_binary(const scratch_dir& dir, const std::string& arguments, const std::string& prefix)
+{
+    std::string out = dir.file("stdout.txt");
+    std::string err = dir.file("stderr.txt");
+    std::string command = "cd '" + dir.path.string() + "' && " + prefix + " '" ZANDREL_BIN "' " + arguments + " >'" +
+                          out + "' 2>'" + err + "'";
+    int raw = std::system(command.c_str());
+    run_result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return result;
+}
+
+}  // namespace test

@@ -1,0 +1,241 @@
+// The scene input: text-mode rules, the line read, the word read, rewinding.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/input_stream.h"
+#include "scan/line_read.h"
+#include "support.h"
+
+namespace {
+
+// A plain model of the reading rules, applied to the whole input at once.
+struct input_model {
+    std::string text;
+    std::size_t pos = 0;
+
+    explicit input_model(std::string_view bytes)
+    {
+        bytes = bytes.substr(0, bytes.find('\x1a'));
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+                text += bytes[i];
+        }
+    }
+    bool line(std::string& out)
+    {
+        if (pos == text.size())
+            return false;
+        std::size_t length = std::min<std::size_t>(255, text.size() - pos);
+        std::size_t line_feed = text.find('\n', pos);
+        if (line_feed != std::string::npos && line_feed - pos < length)
+            length = line_feed - pos + 1;
+        out = text.substr(pos, length);
+        pos += length;
+        return true;
+    }
+    static bool white(char c) { return std::strchr(" \t\n\v\f\r", c) != nullptr && c != '\0'; }
+    void word(std::string& out)
+    {
+        while (pos < text.size() && white(text[pos]))
+            ++pos;
+        if (pos == text.size())
+            return;
+        out.clear();
+        while (pos < text.size() && !white(text[pos]) && out.size() < 255)
+            out += text[pos++];
+    }
+};
+
+constexpr char sentinel = 0x7f;
+
+// The bytes the line read stored: everything before the NUL that it wrote,
+// found as the NUL followed by untouched sentinel bytes.
+std::string stored_line(const char (&buffer)[line_capacity])
+{
+    std::size_t end = line_capacity - 1;
+    while (end > 0 && !(buffer[end] == '\0' && (end == line_capacity - 1 || buffer[end + 1] == sentinel)))
+        --end;
+    return std::string(buffer, end);
+}
+
+bool read_real_line(std::string& out)
+{
+    char buffer[line_capacity];
+    std::memset(buffer, sentinel, sizeof buffer);
+    if (!read_line(buffer))
+        return false;
+    out = stored_line(buffer);
+    return true;
+}
+
+std::vector<std::string> read_all_lines()
+{
+    std::vector<std::string> lines;
+    std::string line;
+    while (read_real_line(line))
+        lines.push_back(line);
+    return lines;
+}
+
+struct opened_input {
+    test::scratch_dir dir;
+    explicit opened_input(std::string_view bytes)
+    {
+        std::string path = dir.file("scene.pov");
+        test::write_file(path, bytes);
+        EXPECT_TRUE(open_input(path.c_str()));
+    }
+    ~opened_input() { close_input(); }
+};
+
+}  // namespace
+
+TEST(line_read, applies_the_text_mode_rules_and_the_255_character_limit)
+{
+    using lines = std::vector<std::string>;
+    std::string x300(300, 'x');
+    struct {
+        std::string bytes;
+        lines expected;
+    } cases[] = {
+        {"", {}},
+        {"a\nb\n", {"a\n", "b\n"}},
+        {"a\r\nb\r\n", {"a\n", "b\n"}},
+        {"a\rb\n", {"a\rb\n"}},        // a lone CR stays
+        {"a\r", {"a\r"}},              // also at the very end
+        {"a\r\r\n", {"a\r\n"}},        // only the CR right before the LF goes
+        {"a\nb", {"a\n", "b"}},        // a last line without a line feed
+        {"\n\n", {"\n", "\n"}},
+        {"a\n\x1a" "b\n", {"a\n"}},    // Ctrl-Z ends the input
+        {"ab\x1a\x1a", {"ab"}},
+        {"a\r\x1a\n", {"a\r"}},        // the CR before a Ctrl-Z is a lone one
+        {"\x1a" "box { //\n", {}},
+        {std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
+        {x300 + "\n", {x300.substr(0, 255), x300.substr(255) + "\n"}},
+        {std::string(255, 'y') + "\n", {std::string(255, 'y'), "\n"}},
+        {std::string(254, 'y') + "\n", {std::string(254, 'y') + "\n"}},
+        {std::string(254, 'y') + "\r\n", {std::string(254, 'y') + "\n"}},
+    };
+    for (const auto& c : cases) {
+        opened_input input(c.bytes);
+        EXPECT_EQ(read_all_lines(), c.expected) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(line_read, a_failed_read_leaves_the_buffer_as_it_was)
+{
+    opened_input input("only\n");
+    char buffer[line_capacity];
+    ASSERT_TRUE(read_line(buffer));
+    EXPECT_FALSE(read_line(buffer));
+    EXPECT_STREQ(buffer, "only\n");
+}
+
+TEST(line_read, rules_hold_across_the_edges_of_the_read_buffer)
+{
+    // 1023 lines of 64 bytes fill all but the last 64 bytes of the first chunk.
+    std::string filler;
+    for (int i = 0; i < 1023; ++i)
+        filler += std::string(63, 'a') + "\n";
+    ASSERT_EQ(filler.size() + 64, input_chunk_size);
+    std::string edge = filler + std::string(63, 'b');  // the chunk's last byte comes next
+    struct {
+        std::string tail;
+        std::string last_lines;
+    } cases[] = {
+        {"\r\nc\n", std::string(63, 'b') + "\n" + "c\n"},
+        {"\rc\n", std::string(63, 'b') + "\rc\n"},
+        {"\r", std::string(63, 'b') + "\r"},
+        {"\x1a" "c\n", std::string(63, 'b')},
+        {"c\x1a\n", std::string(63, 'b') + "c"},
+    };
+    for (const auto& c : cases) {
+        opened_input input(edge + c.tail);
+        std::string all;
+        for (const auto& line : read_all_lines())
+            all += line;
+        EXPECT_EQ(all, filler + c.last_lines) << testing::PrintToString(c.tail);
+    }
+}
+
+TEST(word_read, skips_white_space_and_keeps_the_rest_of_a_long_word_in_the_input)
+{
+    opened_input input(" \r\n\t WALL_A\n" + std::string(300, 'w') + "\nlast");
+    scan_word word{};
+    char line[line_capacity];
+    read_word(word);
+    EXPECT_STREQ(word.data(), "WALL_A");
+    ASSERT_TRUE(read_line(line));
+    EXPECT_STREQ(line, "\n");
+    read_word(word);
+    EXPECT_EQ(std::string(word.data()), std::string(255, 'w'));
+    ASSERT_TRUE(read_line(line));
+    EXPECT_EQ(std::string(line), std::string(45, 'w') + "\n");
+    read_word(word);
+    EXPECT_STREQ(word.data(), "last");
+    read_word(word);  // at the end: the word keeps what it held
+    EXPECT_STREQ(word.data(), "last");
+}
+
+TEST(input_stream, rewind_starts_afresh_after_the_end_and_after_a_ctrl_z)
+{
+    opened_input input("one\r\ntwo\n\x1a" "three\n");
+    EXPECT_EQ(read_all_lines(), (std::vector<std::string>{"one\n", "two\n"}));
+    ASSERT_TRUE(rewind_input());
+    EXPECT_EQ(read_all_lines(), (std::vector<std::string>{"one\n", "two\n"}));
+    EXPECT_FALSE(pov_in.failed);
+}
+
+TEST(input_stream, a_directory_or_a_missing_path_cannot_be_opened)
+{
+    test::scratch_dir dir;
+    EXPECT_FALSE(open_input(dir.path.c_str()));
+    EXPECT_FALSE(open_input(dir.file("missing.pov").c_str()));
+    EXPECT_FALSE(open_input(nullptr));
+}
+
+// Random inputs made of the bytes that matter, read by a random mix of line
+// and word reads, must give what the model gives, before and after a rewind.
+TEST(input_stream, matches_the_model_on_random_inputs)
+{
+    std::mt19937 random(20261222);
+    const char alphabet[] = {'a', 'b', ' ', '\t', '\r', '\n', '\x1a', '\0', '\r', '\n'};
+    for (int round = 0; round < 60; ++round) {
+        std::size_t length = round < 40 ? random() % 600 : input_chunk_size - 300 + random() % 600;
+        std::string bytes;
+        for (std::size_t i = 0; i < length; ++i) {
+            char c = alphabet[random() % sizeof alphabet];
+            // Ctrl-Z rarely, so that long inputs are read past their first chunk
+            bytes += (c == '\x1a' && random() % 50 != 0) ? 'a' : c;
+        }
+        opened_input input(bytes);
+        for (int pass = 0; pass < 2; ++pass) {
+            input_model model(bytes);
+            std::string real_word = "before", model_word = "before";
+            for (int step = 0; step < 2000; ++step) {
+                if (random() % 4 == 0) {
+                    scan_word word{};
+                    std::strcpy(word.data(), real_word.c_str());
+                    read_word(word);
+                    real_word = word.data();
+                    model.word(model_word);
+                    // the word ends at a NUL byte when printed, as in the map
+                    ASSERT_EQ(real_word, std::string(model_word.c_str())) << "round " << round << " step " << step;
+                } else {
+                    std::string real_line, model_line;
+                    bool real_ok = read_real_line(real_line);
+                    bool model_ok = model.line(model_line);
+                    ASSERT_EQ(real_ok, model_ok) << "round " << round << " step " << step;
+                    if (!real_ok)
+                        break;
+                    ASSERT_EQ(real_line, model_line) << "round " << round << " step " << step;
+                }
+            }
+            ASSERT_TRUE(rewind_input());
+        }
+    }
+}

@@ -1,0 +1,140 @@
+// The formatted reading rules: numbers, characters, words and blanks.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "common/scan_rules.h"
+
+namespace {
+
+constexpr float untouched = -99.0f;
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+}  // namespace
+
+// "%f%c": the number, then the very next character, shows where a number ends.
+TEST(scan_rules, a_number_is_the_longest_decimal_prefix_and_the_nearest_float)
+{
+    struct {
+        const char* line;
+        int filled;
+        float value;
+        char next;
+    } cases[] = {
+        {"10.7", 1, 10.7f, 0},
+        {"  \t-3.2x", 2, -3.2f, 'x'},
+        {"+5,", 2, 5.0f, ','},
+        {"5.>", 2, 5.0f, '>'},
+        {".5,", 2, 0.5f, ','},
+        {"-.5e1z", 2, -5.0f, 'z'},
+        {"1E-2;", 2, 0.01f, ';'},
+        {"0.7", 1, 0.7f, 0},
+        // an exponent needs a digit; scanning goes on from the "e"
+        {"1e", 2, 1.0f, 'e'},
+        {"1e+x", 2, 1.0f, 'e'},
+        {"2.5e-", 2, 2.5f, 'e'},
+        // hexadecimal is not a number: "0" is, then "x"
+        {"0x1p3", 2, 0.0f, 'x'},
+        // no digit, no number
+        {".", 0, untouched, 0},
+        {"-", 0, untouched, 0},
+        {"+.e1", 0, untouched, 0},
+        {"inf", 0, untouched, 0},
+        {"nan", 0, untouched, 0},
+        {"<1>", 0, untouched, 0},
+        {"", 0, untouched, 0},
+        {"   \n", 0, untouched, 0},
+        // beyond the float range: infinity with its sign; tiny: subnormal or zero
+        {"1e39", 1, inf, 0},
+        {"-1e39 ", 2, -inf, ' '},
+        {"3.4028235e38", 1, 3.4028235e38f, 0},
+        {"3.4028236e38", 1, inf, 0},
+        {"1e-40", 1, 1e-40f, 0},
+        {"1e-50", 1, 0.0f, 0},
+        // rounded once, straight from the decimal text: through a double this
+        // lands exactly halfway and rounds to even, 1.0
+        {"1.0000000596046447753906251", 1, 1.0000000596046447753906251f, 0},
+        {"10000000000000000000000000000000000000000e-40", 1, 1.0f, 0},
+    };
+    for (const auto& c : cases) {
+        float value = untouched;
+        char next = 0;
+        EXPECT_EQ(scan(c.line, "%f%c", value, next), c.filled) << c.line;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(c.value))
+            << c.line << " gave " << value;
+        EXPECT_EQ(next, c.next) << c.line;
+    }
+    float negative_zero = untouched;
+    scan("-1e-50", "%f", negative_zero);
+    EXPECT_TRUE(negative_zero == 0.0f && std::signbit(negative_zero));
+}
+
+// The camera's location format shows blanks, words, characters and where a
+// scan stops: targets after that point keep their values.
+TEST(scan_rules, a_scan_stops_at_the_first_conversion_that_does_not_fit)
+{
+    struct {
+        const char* line;
+        int filled;
+        const char* keyword;
+        float x, y, z;
+    } cases[] = {
+        {"  location  <10.7, -3.2, 5>\n", 8, "location", 10.7f, -3.2f, 5.0f},
+        {"location<1,2,3>", 1, "location<1,2,3>", untouched, untouched, untouched},
+        {"\tlocation\t[ 1 ; 2 ; 3 ]", 8, "location", 1.0f, 2.0f, 3.0f},
+        // exactly one non-blank character between two numbers is the separator
+        {"  location <1 2 3>", 6, "location", 1.0f, 3.0f, untouched},
+        {"  location  <1, 2", 5, "location", 1.0f, 2.0f, untouched},
+        {"  location  <1,, 2, 3>", 4, "location", 1.0f, untouched, untouched},
+        {"  location", 1, "location", untouched, untouched, untouched},
+        {"   \n", 0, "", untouched, untouched, untouched},
+    };
+    for (const auto& c : cases) {
+        scan_word keyword{};
+        float x = untouched, y = untouched, z = untouched;
+        char punctuation = 0;
+        EXPECT_EQ(scan(c.line, "  %s  %c %f %c %f %c %f %c", keyword, punctuation, x, punctuation, y, punctuation,
+                       z, punctuation),
+                  c.filled)
+            << c.line;
+        EXPECT_STREQ(keyword.data(), c.keyword) << c.line;
+        EXPECT_EQ(x, c.x) << c.line;
+        EXPECT_EQ(y, c.y) << c.line;
+        EXPECT_EQ(z, c.z) << c.line;
+    }
+}
+
+TEST(scan_rules, a_character_is_the_very_next_one_unless_a_blank_comes_first)
+{
+    char first = 0, second = 0;
+    EXPECT_EQ(scan("  ab", "%c%c", first, second), 2);
+    EXPECT_EQ(first, ' ');
+    EXPECT_EQ(second, ' ');
+    EXPECT_EQ(scan("  a\tb", " %c %c", first, second), 2);
+    EXPECT_EQ(first, 'a');
+    EXPECT_EQ(second, 'b');
+}
+
+TEST(scan_rules, a_word_keeps_at_most_255_characters)
+{
+    std::string line = std::string(300, 'w') + " 7";
+    scan_word word{};
+    float after = untouched;
+    EXPECT_EQ(scan(line.c_str(), "%s %f", word, after), 2);
+    EXPECT_EQ(std::string(word.data()), std::string(255, 'w'));
+    EXPECT_EQ(after, 7.0f);
+}
+
+TEST(scan_rules, a_prefix_test_compares_exactly_its_count_of_characters)
+{
+    EXPECT_TRUE(matches_prefix("box { // Box01", "box { //", 8));
+    EXPECT_TRUE(matches_prefix("box { //", "box { //", 8));
+    EXPECT_FALSE(matches_prefix("box { /", "box { //", 8));   // shorter than the count
+    EXPECT_FALSE(matches_prefix("Box { //", "box { //", 8));  // case counts
+    EXPECT_TRUE(matches_prefix("    scaffold", "    scale", 7));
+    EXPECT_TRUE(matches_prefix("light_source {   /*", "light_source {   //", 18));
+}
