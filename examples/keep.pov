@@ -1,5 +1,5 @@
 // Moray export: keep.mdl
-// A small keep: floor, four walls, a turned pillar, a gate and two crates.
+// A small keep: floor, four walls, a turned pillar, two crates, a gate and a ledge.
 
 #include "colors.inc"
 #include "textures.inc"
@@ -119,6 +119,16 @@ box { // Gate
   rotate <0, 0, 0>
   translate  <0, -120, 0>
   scale <1, 1, 1>
+}
+
+box { // Ledge
+  <-96, 128, 56>, <-128, 96, 48>
+  texture {
+    WOOD_PLANK
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, -8, 0>
 }
 
 plane { z, -64

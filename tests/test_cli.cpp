@@ -82,6 +82,9 @@ TEST(command_line, every_path_gives_its_messages_status_and_files)
          [](const auto& dir) { expect_only_files(dir, {"scene.pov"}); }},
         {"output that cannot be written", write_scene, "scene.pov /dev/full", 1, banner + input_ok + output_ok,
          "Error writing output file.\n", nullptr},
+        {"input that fails while being read", [](auto&) {}, "/proc/self/mem out.map", 1, banner + input_ok + output_ok,
+         "Error reading input file /proc/self/mem.\n",
+         [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("out.map")), test::crlf(std::string(test::world_open))); }},
         {"a third argument is ignored", write_scene, "scene.pov out.map extra.map", 0,
          banner + input_ok + output_ok + completed, "",
          [](const auto& dir) {
