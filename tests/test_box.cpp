@@ -7,6 +7,7 @@
 #include "box/box_record.h"
 #include "box/brush_writer.h"
 #include "common/map_int.h"
+#include "driver/map_output.h"
 #include "support.h"
 
 namespace {
@@ -131,12 +132,19 @@ TEST(box, coordinates_are_cut_toward_zero_without_wrapping)
 
 TEST(box, corner_5_is_on_no_face)
 {
-    box_corners = {{{0, 32, 0}, {64, 32, 0}, {64, 0, 0}, {0, 0, 0}, {0, 32, 16}, {64, 32, 16}, {64, 0, 16}, {0, 0, 16}}};
-    compute_face_points();
-    auto before = face_points;
-    box_corners[5] = {-999, 999, -999};
-    compute_face_points();
-    EXPECT_EQ(face_points, before);
+    test::scratch_dir dir;
+    auto brush_text = [&](double corner_5_x) {
+        box_corners = {{{0, 32, 0}, {64, 32, 0}, {64, 0, 0}, {0, 0, 0}, {0, 32, 16}, {corner_5_x, 32, 16}, {64, 0, 16},
+                        {0, 0, 16}}};
+        texture_name = {"WALL_A"};
+        std::string path = dir.file("brush.map");
+        EXPECT_TRUE(open_output(path.c_str()));
+        write_brush();
+        close_output();
+        return test::read_file(path);
+    };
+    EXPECT_EQ(brush_text(64), test::crlf(wall_a));
+    EXPECT_EQ(brush_text(-999), test::crlf(wall_a));
 }
 
 // Which operation each transform line reaches, seen in the corner that the

@@ -50,25 +50,14 @@ struct input_model {
     }
 };
 
-constexpr char sentinel = 0x7f;
-
-// The bytes the line read stored: everything before the NUL that it wrote,
-// found as the NUL followed by untouched sentinel bytes.
-std::string stored_line(const char (&buffer)[line_capacity])
-{
-    std::size_t end = line_capacity - 1;
-    while (end > 0 && !(buffer[end] == '\0' && (end == line_capacity - 1 || buffer[end + 1] == sentinel)))
-        --end;
-    return std::string(buffer, end);
-}
-
 bool read_real_line(std::string& out)
 {
     char buffer[line_capacity];
-    std::memset(buffer, sentinel, sizeof buffer);
-    if (!read_line(buffer))
+    std::size_t stored = read_line(buffer);
+    if (stored == 0)
         return false;
-    out = stored_line(buffer);
+    EXPECT_EQ(buffer[stored], '\0');
+    out.assign(buffer, stored);
     return true;
 }
 

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "common/scan_rules.h"
@@ -59,18 +61,56 @@ TEST(scan_rules, a_number_is_the_longest_decimal_prefix_and_the_nearest_float)
         // lands exactly halfway and rounds to even, 1.0
         {"1.0000000596046447753906251", 1, 1.0000000596046447753906251f, 0},
         {"10000000000000000000000000000000000000000e-40", 1, 1.0f, 0},
+        // either side of the exact short cut: 2^24 and 10^10 are exact floats
+        {"16777216", 1, 16777216.0f, 0},
+        {"16777217", 1, 16777216.0f, 0},
+        {"16777219", 1, 16777220.0f, 0},
+        {"1677721.7e10", 1, 1677721.7e10f, 0},
+        {"0.0000000001", 1, 1e-10f, 0},
+        {"0.00000000001", 1, 1e-11f, 0},
+        {"0.000000000000000000000000000001234", 1, 1.234e-30f, 0},
+        {"1234567890123456789", 1, 1234567890123456789.0f, 0},
+        {"12345678901234567890123", 1, 12345678901234567890123.0f, 0},
+        {"1e0000000000000000000002", 1, 100.0f, 0},
     };
     for (const auto& c : cases) {
         float value = untouched;
         char next = 0;
-        EXPECT_EQ(scan(c.line, "%f%c", value, next), c.filled) << c.line;
+        EXPECT_EQ(scan<"%f%c">(c.line, value, next), c.filled) << c.line;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(c.value))
             << c.line << " gave " << value;
         EXPECT_EQ(next, c.next) << c.line;
     }
     float negative_zero = untouched;
-    scan("-1e-50", "%f", negative_zero);
+    scan<"%f">("-1e-50", negative_zero);
     EXPECT_TRUE(negative_zero == 0.0f && std::signbit(negative_zero));
+}
+
+// Numbers as the modeller writes them and stranger ones, each compared bit for
+// bit with the C library's correctly rounded strtof.
+TEST(scan_rules, numbers_agree_with_strtof_bit_for_bit)
+{
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        int integer_digits = static_cast<int>(random() % 9);
+        int fraction_digits = static_cast<int>(random() % 9);
+        for (int d = 0; d < integer_digits; ++d)
+            text += static_cast<char>('0' + random() % 10);
+        if (fraction_digits > 0 || integer_digits == 0) {
+            text += '.';
+            for (int d = 0; d < std::max(fraction_digits, 1); ++d)
+                text += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 5 == 0) {
+            text += 'e';
+            text += std::to_string(static_cast<int>(random() % 31) - 15);
+        }
+        float value = untouched;
+        ASSERT_EQ(scan<"%f">(text.c_str(), value), 1) << text;
+        float expected = std::strtof(text.c_str(), nullptr);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected)) << text;
+    }
 }
 
 // The camera's location format shows blanks, words, characters and where a
@@ -97,7 +137,7 @@ TEST(scan_rules, a_scan_stops_at_the_first_conversion_that_does_not_fit)
         scan_word keyword{};
         float x = untouched, y = untouched, z = untouched;
         char punctuation = 0;
-        EXPECT_EQ(scan(c.line, "  %s  %c %f %c %f %c %f %c", keyword, punctuation, x, punctuation, y, punctuation,
+        EXPECT_EQ(scan<"  %s  %c %f %c %f %c %f %c">(c.line, keyword, punctuation, x, punctuation, y, punctuation,
                        z, punctuation),
                   c.filled)
             << c.line;
@@ -111,10 +151,10 @@ TEST(scan_rules, a_scan_stops_at_the_first_conversion_that_does_not_fit)
 TEST(scan_rules, a_character_is_the_very_next_one_unless_a_blank_comes_first)
 {
     char first = 0, second = 0;
-    EXPECT_EQ(scan("  ab", "%c%c", first, second), 2);
+    EXPECT_EQ(scan<"%c%c">("  ab", first, second), 2);
     EXPECT_EQ(first, ' ');
     EXPECT_EQ(second, ' ');
-    EXPECT_EQ(scan("  a\tb", " %c %c", first, second), 2);
+    EXPECT_EQ(scan<" %c %c">("  a\tb", first, second), 2);
     EXPECT_EQ(first, 'a');
     EXPECT_EQ(second, 'b');
 }
@@ -124,7 +164,7 @@ TEST(scan_rules, a_word_keeps_at_most_255_characters)
     std::string line = std::string(300, 'w') + " 7";
     scan_word word{};
     float after = untouched;
-    EXPECT_EQ(scan(line.c_str(), "%s %f", word, after), 2);
+    EXPECT_EQ(scan<"%s %f">(line.c_str(), word, after), 2);
     EXPECT_EQ(std::string(word.data()), std::string(255, 'w'));
     EXPECT_EQ(after, 7.0f);
 }

@@ -14,7 +14,6 @@ void reset_box_state()
     box_corners = {};
     texture_name = {};
     reset_transform_state();
-    reset_face_points();
 }
 
 void fill_box_corners()
@@ -104,22 +103,20 @@ void dispatch_nested_transform()
 
 void convert_box()
 {
+    box_vectors& v = corner_vectors;
     read_line(line_buf);
-    scan(line_buf, "  %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c",
-         discard_char, corner_vectors.x1, discard_char, corner_vectors.y1, discard_char, corner_vectors.z1,
-         discard_char, discard_char,
-         discard_char, corner_vectors.x2, discard_char, corner_vectors.y2, discard_char, corner_vectors.z2,
-         discard_char);
+    scan<"  %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(
+        line_buf, discard_char, v.x1, discard_char, v.y1, discard_char, v.z1, discard_char,
+        discard_char, discard_char, v.x2, discard_char, v.y2, discard_char, v.z2, discard_char);
     read_rest_of_record(dispatch_top_level_transform);
 }
 
 void convert_box_nested()
 {
+    box_vectors& v = corner_vectors;
     read_line(line_buf);
-    scan(line_buf, "    %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c",
-         discard_char, corner_vectors.x1, discard_char, corner_vectors.y1, discard_char, corner_vectors.z1,
-         discard_char, discard_char,
-         discard_char, corner_vectors.x2, discard_char, corner_vectors.y2, discard_char, corner_vectors.z2,
-         discard_char);
+    scan<"    %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(
+        line_buf, discard_char, v.x1, discard_char, v.y1, discard_char, v.z1, discard_char,
+        discard_char, discard_char, v.x2, discard_char, v.y2, discard_char, v.z2, discard_char);
     read_rest_of_record(dispatch_nested_transform);
 }

@@ -1,15 +1,10 @@
 #include "box/brush_writer.h"
 
+#include <cstring>
+
 #include "box/box_record.h"
 #include "common/map_int.h"
 #include "driver/map_output.h"
-
-std::array<std::array<face_point, 3>, 6> face_points;
-
-void reset_face_points()
-{
-    face_points = {};
-}
 
 namespace {
 
@@ -22,10 +17,34 @@ constexpr int face_corners[6][3] = {
     {3, 2, 0},  // z = z1
     {7, 4, 6},  // z = z2
 };
+constexpr int used_corners[] = {0, 1, 2, 3, 4, 6, 7};
 
-face_point to_face_point(const box_corner& c)
+// A corner as the map writes a point: "x y z", each cut toward zero. Each
+// corner stands in two or three faces, so it is made once per brush.
+using point_text = fixed_text<48>;  // 3 numbers of at most 11 and 2 blanks, rounded up
+
+point_text make_point_text(const box_corner& c)
 {
-    return {to_map_int(c.x), to_map_int(c.y), to_map_int(c.z)};
+    point_text text;
+    char* out = text.chars.data();
+    out = map_format::put_value(out, to_map_int(c.x));
+    *out++ = ' ';
+    out = map_format::put_value(out, to_map_int(c.y));
+    *out++ = ' ';
+    out = map_format::put_value(out, to_map_int(c.z));
+    text.size = static_cast<std::size_t>(out - text.chars.data());
+    return text;
+}
+
+// The texture word holds no white space, so it needs no line-end care.
+using texture_text = fixed_text<word_capacity - 1>;
+
+texture_text make_texture_text()
+{
+    texture_text text;
+    text.size = std::strlen(texture_name.data());
+    std::memcpy(text.chars.data(), texture_name.data(), text.size);
+    return text;
 }
 
 }  // namespace
@@ -44,27 +63,20 @@ bool box_is_inside_out()
     return dot > 0;
 }
 
-void compute_face_points()
+void write_brush()
 {
+    std::array<point_text, 8> points;
+    for (int corner : used_corners)
+        points[corner] = make_point_text(box_corners[corner]);
+    texture_text texture = make_texture_text();
+
     // The map compilers take a face's outward normal from the order of its
     // points; an inside-out box has each face's points written in reverse.
     bool reverse = box_is_inside_out();
-    for (int face = 0; face < 6; ++face) {
-        for (int point = 0; point < 3; ++point) {
-            int corner = face_corners[face][reverse ? 2 - point : point];
-            face_points[face][point] = to_face_point(box_corners[corner]);
-        }
-    }
-}
+    auto point = [&](int face, int k) -> const point_text& { return points[face_corners[face][reverse ? 2 - k : k]]; };
 
-void write_brush()
-{
-    compute_face_points();
-    for (int face = 0; face < 6; ++face) {
-        const auto& [p1, p2, p3] = face_points[face];
-        const char* format = face == 0   ? " {\n  ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) %s 0 0 0 1.0 1.0\n"
-                             : face == 5 ? "  ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) %s 0 0 0 1.0 1.0\n }\n"
-                                         : "  ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) %s 0 0 0 1.0 1.0\n";
-        write_map(format, p1[0], p1[1], p1[2], p2[0], p2[1], p2[2], p3[0], p3[1], p3[2], texture_name.data());
-    }
+    write_map<" {\n  ( %s ) ( %s ) ( %s ) %s 0 0 0 1.0 1.0\n">(point(0, 0), point(0, 1), point(0, 2), texture);
+    for (int face = 1; face < 5; ++face)
+        write_map<"  ( %s ) ( %s ) ( %s ) %s 0 0 0 1.0 1.0\n">(point(face, 0), point(face, 1), point(face, 2), texture);
+    write_map<"  ( %s ) ( %s ) ( %s ) %s 0 0 0 1.0 1.0\n }\n">(point(5, 0), point(5, 1), point(5, 2), texture);
 }

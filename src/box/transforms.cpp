@@ -65,7 +65,7 @@ void translate_along_axis()
 {
     float d = 0.0f;
     char axis = '\0';
-    scan(line_buf, " %s %f %c %c", discard_word, d, discard_char, axis);
+    scan<" %s %f %c %c">(line_buf, discard_word, d, discard_char, axis);
     double box_corner::*coordinate = axis == 'x' ? &box_corner::x
                                    : axis == 'y' ? &box_corner::y
                                    : axis == 'z' ? &box_corner::z
@@ -80,7 +80,7 @@ void translate_along_axis()
 
 void apply_scale_vector()
 {
-    scan(line_buf, "%s %c %f %c %f %c %f %c", discard_word, discard_char, scale_factors[0], discard_char,
+    scan<"%s %c %f %c %f %c %f %c">(line_buf, discard_word, discard_char, scale_factors[0], discard_char,
          scale_factors[1], discard_char, scale_factors[2], discard_char);
     scale_corners(scale_factors[0], scale_factors[1], scale_factors[2]);
 }
@@ -88,7 +88,7 @@ void apply_scale_vector()
 void apply_scale_uniform()
 {
     float s = 1.0f;  // a line without a factor leaves the box as it is
-    scan(line_buf, "%s %f", discard_word, s);
+    scan<"%s %f">(line_buf, discard_word, s);
     scale_factors = {s, s, s};
     scale_corners(s, s, s);
 }
@@ -96,7 +96,7 @@ void apply_scale_uniform()
 void apply_rotate_vector()
 {
     float p = 0.0f, q = 0.0f, r = 0.0f;
-    scan(line_buf, "  %s  %c %f %c %f %c %f %c", discard_word, discard_char, p, discard_char, q, discard_char, r,
+    scan<"  %s  %c %f %c %f %c %f %c">(line_buf, discard_word, discard_char, p, discard_char, q, discard_char, r,
          discard_char);
     rotate_angles = {p, -static_cast<double>(q), r};
     rotate_corners();
@@ -106,7 +106,7 @@ void apply_rotate_axis()
 {
     float d = 0.0f;
     char axis = '\0';
-    scan(line_buf, "  %s %f %c %c", discard_word, d, discard_char, axis);
+    scan<"  %s %f %c %c">(line_buf, discard_word, d, discard_char, axis);
     set_angles_by_axis(d, axis);
     rotate_corners();
 }
@@ -115,14 +115,14 @@ void apply_rotate_axis_nested()
 {
     float d = 0.0f;
     char axis = '\0';
-    scan(line_buf, "    %s %f %c %c", discard_word, d, discard_char, axis);
+    scan<"    %s %f %c %c">(line_buf, discard_word, d, discard_char, axis);
     set_angles_by_axis(d, axis);
     rotate_corners();
 }
 
 void apply_translate_vector()
 {
-    scan(line_buf, "%s %c %f %c %f %c %f %c", discard_word, discard_char, translate_offsets[0], discard_char,
+    scan<"%s %c %f %c %f %c %f %c">(line_buf, discard_word, discard_char, translate_offsets[0], discard_char,
          translate_offsets[1], discard_char, translate_offsets[2], discard_char);
     for (box_corner& c : box_corners) {
         c.x = c.x + translate_offsets[0];

@@ -1,7 +1,7 @@
 #include "common/scan_rules.h"
 
-#include <cassert>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 
@@ -15,103 +15,68 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-void skip_white(const char*& in)
-{
-    while (is_white(*in))
-        ++in;
-}
-
-// Walks the format up to the next conversion, skipping input white space for
-// each blank on the way, and checks that the conversion is the expected one.
-void enter_conversion(scan_cursor& cursor, char letter)
-{
-    while (*cursor.format != '%') {
-        assert(is_white(*cursor.format) && "formats hold only blanks and conversions");
-        skip_white(cursor.in);
-        ++cursor.format;
-    }
-    assert(cursor.format[1] == letter && "conversion does not match its target");
-    (void)letter;
-    cursor.format += 2;
-}
-
-// The end of the longest number at `p`: an optional sign, digits with an
-// optional point and fraction (or a point and digits), then an exponent only
-// if at least one digit follows the "e" and its sign. Null if none.
-const char* find_number_end(const char* p)
-{
-    if (*p == '+' || *p == '-')
-        ++p;
-    const char* digits = p;
-    while (is_digit(*p))
-        ++p;
-    bool any_digit = p != digits;
-    if (*p == '.') {
-        const char* fraction = ++p;
-        while (is_digit(*p))
-            ++p;
-        any_digit = any_digit || p != fraction;
-    }
-    if (!any_digit)
-        return nullptr;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-')
-            ++q;
-        if (is_digit(*q)) {
-            while (is_digit(*q))
-                ++q;
-            p = q;
-        }
-    }
-    return p;
-}
+// Powers of ten that a float holds exactly.
+constexpr float exact_powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
 }  // namespace
 
-bool scan_one(scan_cursor& cursor, char& target)
+// The number is an optional sign, digits with an optional point and fraction
+// (or a point and digits), then an exponent only if at least one digit
+// follows the "e" and its sign; the longest such prefix is taken.
+bool scan_number(const char*& in, float& value)
 {
-    enter_conversion(cursor, 'c');
-    if (*cursor.in == '\0')
-        return false;
-    target = *cursor.in++;
-    return true;
-}
-
-bool scan_one(scan_cursor& cursor, scan_word& target)
-{
-    enter_conversion(cursor, 's');
-    skip_white(cursor.in);
-    if (*cursor.in == '\0')
-        return false;
-    std::size_t length = 0;
-    for (; *cursor.in != '\0' && !is_white(*cursor.in); ++cursor.in) {
-        if (length < word_capacity - 1)
-            target[length++] = *cursor.in;
+    const char* p = in;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    std::uint64_t mantissa = 0;  // exact while at most 19 digits are taken in
+    int digits = 0;
+    int scale = 0;  // the power of ten the mantissa stands to be multiplied by
+    for (; is_digit(*p); ++p, ++digits)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    if (*p == '.') {
+        const char* fraction = ++p;
+        for (; is_digit(*p); ++p)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        scale = -static_cast<int>(p - fraction);
+        digits -= scale;
     }
-    target[length] = '\0';
-    return true;
-}
-
-bool scan_one(scan_cursor& cursor, float& target)
-{
-    enter_conversion(cursor, 'f');
-    skip_white(cursor.in);
-    const char* start = cursor.in;
-    const char* end = find_number_end(start);
-    if (end == nullptr)
+    if (digits == 0)
         return false;
-    // from_chars rounds straight from the decimal text but takes no '+'.
-    const char* first = *start == '+' ? start + 1 : start;
-    float value = 0.0f;
-    auto [stop, error] = std::from_chars(first, end, value);
-    if (error != std::errc() || stop != end) {
-        // Out of range: strtof gives infinity or the rounded tiny value. The
-        // text from `start` is a plain decimal number ending at `end`, so
-        // strtof reads exactly the same characters.
-        value = std::strtof(start, nullptr);
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        bool negative_exponent = *q == '-';
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (is_digit(*q)) {
+            int exponent = 0;
+            for (; is_digit(*q); ++q) {
+                if (exponent < 100000)
+                    exponent = exponent * 10 + (*q - '0');
+            }
+            scale += negative_exponent ? -exponent : exponent;
+            p = q;
+        }
     }
-    target = value;
-    cursor.in = end;
+
+    if (digits <= 19 && mantissa <= (1u << 24) && scale >= -10 && scale <= 10) {
+        // Both operands are exact floats: one correctly rounded operation.
+        float exact = static_cast<float>(mantissa);
+        float result = scale < 0 ? exact / exact_powers_of_ten[-scale] : exact * exact_powers_of_ten[scale];
+        value = negative ? -result : result;
+    } else {
+        // from_chars rounds straight from the decimal text but takes no '+'.
+        const char* first = *in == '+' ? in + 1 : in;
+        float parsed = 0.0f;
+        auto [stop, error] = std::from_chars(first, p, parsed);
+        if (error != std::errc() || stop != p) {
+            // Out of range: strtof gives infinity or the rounded tiny value. The
+            // text is a plain decimal number ending at `p`, so strtof reads
+            // exactly the same characters.
+            parsed = std::strtof(in, nullptr);
+        }
+        value = parsed;
+    }
+    in = p;
     return true;
 }

@@ -1,18 +1,23 @@
 // Formatted reading of one line: the standard formatted-input rules for the
 // three conversions the scene readers use, "%s", "%c" and "%f".
 //
-//   scan(line_buf, "  %c %f %c %f %c %f %c", discard_char, x, discard_char, y, ...)
+//   scan<"  %c %f %c %f %c %f %c">(line_buf, discard_char, x, discard_char, y, ...)
 //
 // A blank in the format skips any run of white space, none included; "%s"
 // skips white space and takes a word; "%c" takes the very next character;
 // "%f" skips white space and takes a number, stored as the nearest float.
 // The scan stops at the first conversion that finds nothing fitting or meets
 // the end of the line (its NUL); that target and all later ones keep their
-// values. The result is the number of targets filled.
+// values. The result is the number of targets filled. The format is checked
+// against the targets while compiling.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
+#include <utility>
+
+#include "common/format_text.h"
 
 inline constexpr std::size_t word_capacity = 256;  // 255 characters and the NUL
 using scan_word = std::array<char, word_capacity>;
@@ -21,28 +26,86 @@ using scan_word = std::array<char, word_capacity>;
 extern scan_word discard_word;
 extern char discard_char;
 
-// White space of the C locale.
+// White space of the C locale: the blank and \t \n \v \f \r, which are 9 to 13.
 constexpr bool is_white(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
-struct scan_cursor {
-    const char* in;
-    const char* format;
-};
-
-bool scan_one(scan_cursor& cursor, char& target);
-bool scan_one(scan_cursor& cursor, float& target);
-bool scan_one(scan_cursor& cursor, scan_word& target);
-
-template <typename... Targets>
-int scan(const char* line, const char* format, Targets&... targets)
+inline void skip_white(const char*& in)
 {
-    scan_cursor cursor{line, format};
-    int filled = 0;
-    (void)((scan_one(cursor, targets) && (++filled, true)) && ...);
-    return filled;
+    while (is_white(*in))
+        ++in;
+}
+
+// Takes a number at `in` (white space already skipped) and moves past it.
+bool scan_number(const char*& in, float& value);
+
+inline bool scan_one(const char*& in, char& target)
+{
+    if (*in == '\0')
+        return false;
+    target = *in++;
+    return true;
+}
+
+inline bool scan_one(const char*& in, float& target)
+{
+    skip_white(in);
+    return scan_number(in, target);
+}
+
+inline bool scan_one(const char*& in, scan_word& target)
+{
+    skip_white(in);
+    if (*in == '\0')
+        return false;
+    std::size_t length = 0;
+    for (; *in != '\0' && !is_white(*in); ++in) {
+        if (length < word_capacity - 1)
+            target[length++] = *in;
+    }
+    target[length] = '\0';
+    return true;
+}
+
+namespace scan_format {
+
+template <format_text F, std::size_t I>
+inline constexpr bool blank_before = F.piece_end(I) != F.piece_start(I);
+
+template <format_text F>
+consteval bool only_blanks_between_conversions()
+{
+    for (std::size_t k = 0; k <= F.conversions(); ++k) {
+        for (std::size_t i = F.piece_start(k); i < F.piece_end(k); ++i) {
+            if (!is_white(F.chars[i]))
+                return false;
+        }
+    }
+    return true;
+}
+
+template <format_text F, std::size_t I, typename Target>
+inline constexpr bool fits = (F.letter(I) == 'c' && std::is_same_v<Target, char>) ||
+                             (F.letter(I) == 'f' && std::is_same_v<Target, float>) ||
+                             (F.letter(I) == 's' && std::is_same_v<Target, scan_word>);
+
+}  // namespace scan_format
+
+template <format_text F, typename... Targets>
+int scan(const char* line, Targets&... targets)
+{
+    static_assert(sizeof...(Targets) == F.conversions(), "one target for each conversion");
+    static_assert(scan_format::only_blanks_between_conversions<F>(), "formats hold only blanks and conversions");
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        static_assert((scan_format::fits<F, I, Targets> && ...), "%c takes a char, %f a float, %s a word");
+        const char* in = line;
+        int filled = 0;
+        (void)(((scan_format::blank_before<F, I> ? skip_white(in) : void()), scan_one(in, targets) && (++filled, true)) &&
+               ...);
+        return filled;
+    }(std::index_sequence_for<Targets...>{});
 }
 
 // True when the first `count` characters of `line` equal those of `prefix`.

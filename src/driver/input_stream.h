@@ -25,6 +25,12 @@ extern input_stream pov_in;
 bool open_input(const char* path);
 // Refills the buffer once it is used up; false at the end of the input or on failure.
 bool fill_input();
+
+// True when there is text to take, refilling the buffer if it is used up.
+inline bool input_available()
+{
+    return pov_in.pos != pov_in.end || fill_input();
+}
 // Back to the first byte with the end state cleared; false (and `failed`) if the
 // input cannot be read again, as a pipe cannot.
 bool rewind_input();

@@ -1,17 +1,32 @@
 // The map output, `map_out`: buffered, every line feed written as CR LF, and
 // every failure remembered so that the run can report it at the end.
 //
-//   write_map(" \"origin\" \"%d %d %d\"\n", x, y, z);
+//   write_map<" \"origin\" \"%d %d %d\"\n">(x, y, z);
 //
-// "%d" and "%i" take an int, "%s" a NUL-terminated text; everything else in
-// the format is written as it stands.
+// "%d" and "%i" take an int, "%s" a word (its line feeds as CR LF) or a
+// fixed_text (as it stands); the rest of the format is written as it stands. The format is taken apart while compiling: its pieces come out
+// with their line feeds already as CR LF, and a wrong argument type is an error.
 #pragma once
 
-#include <cassert>
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "common/format_text.h"
+#include "common/scan_rules.h"
 
 inline constexpr std::size_t output_chunk_size = 64 * 1024;
+
+// Text made ahead of writing, at most Capacity bytes, written as it stands.
+template <std::size_t Capacity>
+struct fixed_text {
+    std::array<char, Capacity> chars{};
+    std::size_t size = 0;
+};
 
 struct output_stream {
     std::FILE* file = nullptr;
@@ -25,21 +40,151 @@ extern output_stream map_out;
 bool open_output(const char* path);
 // Writes what is buffered, flushes and closes; failures set `failed`.
 void close_output();
+// Hands the buffered bytes to the file.
+void flush_map_buffer();
 
-void put_map_text(const char* text, std::size_t length);
-void put_map_int(int value);
-const char* put_map_literal(const char* format);
-
-inline void put_map_value(int value)
+// Room for `count` more bytes at the end of the buffer.
+inline char* reserve_map(std::size_t count)
 {
-    put_map_int(value);
+    if (count > output_chunk_size - map_out.length)
+        flush_map_buffer();
+    return map_out.buffer + map_out.length;
 }
 
-void put_map_value(const char* text);
-
-template <typename... Values>
-void write_map(const char* format, const Values&... values)
+inline void commit_map(const char* end)
 {
-    ((format = put_map_literal(format), assert(*format == '%'), put_map_value(values), format += 2), ...);
-    put_map_literal(format);
+    map_out.length = static_cast<std::size_t>(end - map_out.buffer);
+}
+
+namespace map_format {
+
+// The text between conversions K - 1 and K, line feeds as CR LF.
+template <format_text F, std::size_t K>
+struct piece {
+    static constexpr std::size_t begin = F.piece_start(K);
+    static constexpr std::size_t end = F.piece_end(K);
+    static constexpr std::size_t size = [] {
+        std::size_t n = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            n += F.chars[i] == '\n' ? 2 : 1;
+        return n;
+    }();
+    static constexpr std::array<char, size> text = [] {
+        std::array<char, size> out{};
+        std::size_t n = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (F.chars[i] == '\n')
+                out[n++] = '\r';
+            out[n++] = F.chars[i];
+        }
+        return out;
+    }();
+};
+
+template <format_text F, std::size_t K>
+inline char* put_piece(char* out)
+{
+    using p = piece<F, K>;
+    if constexpr (p::size != 0)
+        std::memcpy(out, p::text.data(), p::size);
+    return out + p::size;
+}
+
+inline constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Map coordinates are mostly below 10000: those take a digit pair or two;
+// larger numbers go the general way.
+inline char* put_value(char* out, int value)
+{
+    unsigned magnitude = static_cast<unsigned>(value);
+    if (value < 0) {
+        *out++ = '-';
+        magnitude = 0u - magnitude;
+    }
+    if (magnitude < 10) {
+        *out = static_cast<char>('0' + magnitude);
+        return out + 1;
+    }
+    if (magnitude < 100) {
+        std::memcpy(out, &digit_pairs[2 * magnitude], 2);
+        return out + 2;
+    }
+    if (magnitude < 1000) {
+        *out = static_cast<char>('0' + magnitude / 100);
+        std::memcpy(out + 1, &digit_pairs[2 * (magnitude % 100)], 2);
+        return out + 3;
+    }
+    if (magnitude < 10000) {
+        std::memcpy(out, &digit_pairs[2 * (magnitude / 100)], 2);
+        std::memcpy(out + 2, &digit_pairs[2 * (magnitude % 100)], 2);
+        return out + 4;
+    }
+    return std::to_chars(out, out + 10, magnitude).ptr;
+}
+
+inline char* put_value(char* out, const scan_word& word)
+{
+    for (const char* c = word.data(); *c != '\0'; ++c) {
+        if (*c == '\n')
+            *out++ = '\r';
+        *out++ = *c;
+    }
+    return out;
+}
+
+// A short text is copied whole, capacity and all, as a few fixed moves; the
+// room reserved covers it, and the bytes past its size are overwritten next.
+template <std::size_t Capacity>
+inline char* put_value(char* out, const fixed_text<Capacity>& text)
+{
+    if constexpr (Capacity <= 64)
+        std::memcpy(out, text.chars.data(), Capacity);
+    else
+        std::memcpy(out, text.chars.data(), text.size);
+    return out + text.size;
+}
+
+template <typename Value>
+inline constexpr bool is_fixed_text = false;
+template <std::size_t Capacity>
+inline constexpr bool is_fixed_text<fixed_text<Capacity>> = true;
+
+template <typename Value>
+inline constexpr std::size_t most_bytes = [] {
+    if constexpr (std::is_same_v<Value, int>)
+        return std::size_t{11};
+    else if constexpr (std::is_same_v<Value, scan_word>)
+        return 2 * (word_capacity - 1);
+    else
+        return sizeof(Value::chars);
+}();
+
+template <format_text F, std::size_t I, typename Value>
+inline constexpr bool fits = F.letter(I) == 's'
+                                 ? std::is_same_v<Value, scan_word> || is_fixed_text<Value>
+                                 : (F.letter(I) == 'd' || F.letter(I) == 'i') && std::is_same_v<Value, int>;
+
+}  // namespace map_format
+
+template <format_text F, typename... Values>
+void write_map(const Values&... values)
+{
+    static_assert(sizeof...(Values) == F.conversions(), "one value for each conversion");
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        static_assert((map_format::fits<F, I, Values> && ...), "%d and %i take an int, %s a word or a text");
+        constexpr std::size_t most = (map_format::piece<F, 0>::size + ... + map_format::piece<F, I + 1>::size) +
+                                     (map_format::most_bytes<Values> + ... + 0);
+        static_assert(most <= output_chunk_size);
+        char* out = reserve_map(most);
+        out = map_format::put_piece<F, 0>(out);
+        ((out = map_format::put_value(out, values), out = map_format::put_piece<F, I + 1>(out)), ...);
+        commit_map(out);
+    }(std::index_sequence_for<Values...>{});
 }

@@ -23,7 +23,7 @@ void print_banner()
 
 void write_world_header()
 {
-    write_map("{\n \"wad\"   \"gfx/base.wad\"\n \"classname\"     \"worldspawn\"\n");
+    write_map<"{\n \"wad\"   \"gfx/base.wad\"\n \"classname\"     \"worldspawn\"\n">();
 }
 
 void close_files()

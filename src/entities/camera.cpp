@@ -8,13 +8,13 @@ void convert_camera()
 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     read_line(line_buf);  // location <x, y, z>
-    scan(line_buf, "  %s  %c %f %c %f %c %f %c", discard_word, discard_char, x, discard_char, y, discard_char, z,
+    scan<"  %s  %c %f %c %f %c %f %c">(line_buf, discard_word, discard_char, x, discard_char, y, discard_char, z,
          discard_char);
     for (int unused = 0; unused < 5; ++unused)
         read_line(line_buf);
 
-    write_map("{\n");
-    write_map(" \"classname\"     \"info_player_start\"\n");
-    write_map(" \"origin\"        \"%i %i %i\"\n", to_map_int(x), to_map_int(y), to_map_int(z));
-    write_map(" \"angle\" \"0\"\n}\n");
+    write_map<"{\n">();
+    write_map<" \"classname\"     \"info_player_start\"\n">();
+    write_map<" \"origin\"        \"%i %i %i\"\n">(to_map_int(x), to_map_int(y), to_map_int(z));
+    write_map<" \"angle\" \"0\"\n}\n">();
 }

@@ -1,43 +1,75 @@
 #include "scan/line_read.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "driver/input_stream.h"
 
-bool read_line(char (&buffer)[line_capacity])
+namespace {
+
+// Copies text[0, count) to `out` up to and including the first line feed and
+// returns how many bytes that is (count when there is none). Eight bytes at a
+// time while a whole word fits: a word may copy a few bytes past the line
+// feed, inside `out`'s count, which the caller's NUL then ends.
+std::size_t copy_through_line_feed(char* out, const char* text, std::size_t count)
 {
-    if (!fill_input())
-        return false;
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7Fu;
+    std::size_t copied = 0;
+    for (; copied + 8 <= count; copied += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + copied, 8);
+        std::memcpy(out + copied, &word, 8);
+        std::uint64_t x = word ^ (ones * '\n');
+        // The top bit of each byte that is zero, and of no other byte.
+        std::uint64_t zero_bytes = ~(((x & low_bits) + low_bits) | x | low_bits);
+        if (zero_bytes != 0) {
+            int bit = std::endian::native == std::endian::little ? std::countr_zero(zero_bytes)
+                                                                   : std::countl_zero(zero_bytes);
+            return copied + static_cast<std::size_t>(bit / 8) + 1;
+        }
+    }
+    for (; copied < count; ++copied) {
+        out[copied] = text[copied];
+        if (text[copied] == '\n')
+            return copied + 1;
+    }
+    return count;
+}
+
+}  // namespace
+
+std::size_t read_line(char (&buffer)[line_capacity])
+{
+    if (!input_available())
+        return 0;
     std::size_t stored = 0;
-    while (stored < line_capacity - 1 && fill_input()) {
-        const char* text = pov_in.buffer + pov_in.pos;
+    while (stored < line_capacity - 1 && input_available()) {
         std::size_t room = line_capacity - 1 - stored;
         std::size_t available = pov_in.end - pov_in.pos;
         std::size_t count = available < room ? available : room;
-        const void* line_feed = std::memchr(text, '\n', count);
-        if (line_feed != nullptr)
-            count = static_cast<std::size_t>(static_cast<const char*>(line_feed) - text) + 1;
-        std::memcpy(buffer + stored, text, count);
-        stored += count;
-        pov_in.pos += count;
-        if (line_feed != nullptr)
+        std::size_t taken = copy_through_line_feed(buffer + stored, pov_in.buffer + pov_in.pos, count);
+        stored += taken;
+        pov_in.pos += taken;
+        if (buffer[stored - 1] == '\n')
             break;
     }
     buffer[stored] = '\0';
-    return true;
+    return stored;
 }
 
 void read_word(scan_word& word)
 {
     for (;;) {
-        if (!fill_input())
+        if (!input_available())
             return;
         if (!is_white(pov_in.buffer[pov_in.pos]))
             break;
         ++pov_in.pos;
     }
     std::size_t stored = 0;
-    while (stored < word_capacity - 1 && fill_input() && !is_white(pov_in.buffer[pov_in.pos]))
+    while (stored < word_capacity - 1 && input_available() && !is_white(pov_in.buffer[pov_in.pos]))
         word[stored++] = pov_in.buffer[pov_in.pos++];
     word[stored] = '\0';
 }

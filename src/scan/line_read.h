@@ -6,9 +6,11 @@
 inline constexpr std::size_t line_capacity = 256;  // 255 characters and the NUL
 
 // Stores up to and including the next line feed, or 255 characters, or what is
-// left of the input, then a NUL. Fails, storing nothing, when the input is at
-// its end or cannot be read; the buffer then keeps what it held.
-bool read_line(char (&buffer)[line_capacity]);
+// left of the input, then a NUL, and returns how many characters it stored
+// (the bytes after the NUL are left unspecified). Fails, returning 0 and
+// storing nothing, when the input is at its end or cannot be read; the buffer
+// then keeps what it held.
+std::size_t read_line(char (&buffer)[line_capacity]);
 
 // Skips white space, line ends included, and takes the next run of non-white
 // characters, at most 255 of them; the rest of a longer word stays in the

@@ -29,7 +29,7 @@ void scan_scene()
     }
     if (pov_in.failed || !rewind_input())
         return;
-    write_map("}\n");
+    write_map<"}\n">();
 
     while (read_line(line_buf)) {
         bool camera = matches_prefix(line_buf, "camera {  //", 12);
