@@ -15,19 +15,24 @@ void reset_transform_state()
     rotate_angles = {};
 }
 
-box_corner rotate_point(box_corner p, double a, double b, double c)
+rotation make_rotation(double a, double b, double c)
 {
     double ra = deg_to_rad * a;
     double rb = deg_to_rad * b;
     double rc = deg_to_rad * c;
+    return {std::cos(ra), std::sin(ra), std::cos(rb), std::sin(rb), std::cos(rc), std::sin(rc)};
+}
+
+box_corner rotate_point(box_corner p, const rotation& r)
+{
     // Evaluated as written for every angle, 0 included: a shortcut would turn
     // inf * sin(0) = NaN into an untouched infinity.
-    double y1 = p.y * std::cos(ra) - p.z * std::sin(ra);
-    double z1 = p.y * std::sin(ra) + p.z * std::cos(ra);
-    double x1 = p.x * std::cos(rb) - z1 * std::sin(rb);
-    double z2 = p.x * std::sin(rb) + z1 * std::cos(rb);
-    double x2 = x1 * std::cos(rc) - y1 * std::sin(rc);
-    double y2 = x1 * std::sin(rc) + y1 * std::cos(rc);
+    double y1 = p.y * r.cos_a - p.z * r.sin_a;
+    double z1 = p.y * r.sin_a + p.z * r.cos_a;
+    double x1 = p.x * r.cos_b - z1 * r.sin_b;
+    double z2 = p.x * r.sin_b + z1 * r.cos_b;
+    double x2 = x1 * r.cos_c - y1 * r.sin_c;
+    double y2 = x1 * r.sin_c + y1 * r.cos_c;
     return {x2, y2, z2};
 }
 
@@ -42,10 +47,13 @@ void scale_corners(float fx, float fy, float fz)
     }
 }
 
+// The sines and cosines of a line's angles are the same for every corner, so
+// they are taken once.
 void rotate_corners()
 {
+    rotation r = make_rotation(rotate_angles[0], rotate_angles[1], rotate_angles[2]);
     for (box_corner& c : box_corners)
-        c = rotate_point(c, rotate_angles[0], rotate_angles[1], rotate_angles[2]);
+        c = rotate_point(c, r);
 }
 
 // The y angle is negated as in a vector rotation, so a single-axis line turns

@@ -26,5 +26,12 @@ void apply_translate_vector();
 void apply_translate_axis();
 void apply_translate_axis_nested();
 
-// Turns about x by a, then about y by b, then about z by c (degrees).
-box_corner rotate_point(box_corner p, double a, double b, double c);
+// The cosines and sines of a turn about x by a, then about y by b, then
+// about z by c (degrees).
+struct rotation {
+    double cos_a, sin_a, cos_b, sin_b, cos_c, sin_c;
+};
+rotation make_rotation(double a, double b, double c);
+
+// Turns p about x, then y, then z.
+box_corner rotate_point(box_corner p, const rotation& r);

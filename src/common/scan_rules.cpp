@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <system_error>
 
-scan_word discard_word{};
-char discard_char = 0;
-
 namespace {
 
 bool is_digit(char c)

@@ -22,9 +22,12 @@
 inline constexpr std::size_t word_capacity = 256;  // 255 characters and the NUL
 using scan_word = std::array<char, word_capacity>;
 
-// Scratch targets for keywords and punctuation; nothing reads them.
-extern scan_word discard_word;
-extern char discard_char;
+// Targets for keywords and punctuation, which nothing ever reads: a "%s" or
+// "%c" given one takes its word or character and keeps it nowhere.
+struct discarded_word {};
+struct discarded_char {};
+inline discarded_word discard_word;
+inline discarded_char discard_char;
 
 // White space of the C locale: the blank and \t \n \v \f \r, which are 9 to 13.
 constexpr bool is_white(char c)
@@ -46,6 +49,24 @@ inline bool scan_one(const char*& in, char& target)
     if (*in == '\0')
         return false;
     target = *in++;
+    return true;
+}
+
+inline bool scan_one(const char*& in, discarded_char&)
+{
+    if (*in == '\0')
+        return false;
+    ++in;
+    return true;
+}
+
+inline bool scan_one(const char*& in, discarded_word&)
+{
+    skip_white(in);
+    if (*in == '\0')
+        return false;
+    while (*in != '\0' && !is_white(*in))
+        ++in;
     return true;
 }
 
@@ -87,9 +108,10 @@ consteval bool only_blanks_between_conversions()
 }
 
 template <format_text F, std::size_t I, typename Target>
-inline constexpr bool fits = (F.letter(I) == 'c' && std::is_same_v<Target, char>) ||
-                             (F.letter(I) == 'f' && std::is_same_v<Target, float>) ||
-                             (F.letter(I) == 's' && std::is_same_v<Target, scan_word>);
+inline constexpr bool fits =
+    (F.letter(I) == 'c' && (std::is_same_v<Target, char> || std::is_same_v<Target, discarded_char>)) ||
+    (F.letter(I) == 'f' && std::is_same_v<Target, float>) ||
+    (F.letter(I) == 's' && (std::is_same_v<Target, scan_word> || std::is_same_v<Target, discarded_word>));
 
 }  // namespace scan_format
 

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -99,8 +101,9 @@ inline constexpr std::array<char, 200> digit_pairs = [] {
     return pairs;
 }();
 
-// Map coordinates are mostly below 10000: those take a digit pair or two;
-// larger numbers go the general way.
+// Map coordinates are mostly below 10000: those are made as four digits from
+// two digit pairs, the leading zeros shifted out, with no branch on their
+// length. Larger numbers go the general way.
 inline char* put_value(char* out, int value)
 {
     unsigned magnitude = static_cast<unsigned>(value);
@@ -108,23 +111,15 @@ inline char* put_value(char* out, int value)
         *out++ = '-';
         magnitude = 0u - magnitude;
     }
-    if (magnitude < 10) {
-        *out = static_cast<char>('0' + magnitude);
-        return out + 1;
-    }
-    if (magnitude < 100) {
-        std::memcpy(out, &digit_pairs[2 * magnitude], 2);
-        return out + 2;
-    }
-    if (magnitude < 1000) {
-        *out = static_cast<char>('0' + magnitude / 100);
-        std::memcpy(out + 1, &digit_pairs[2 * (magnitude % 100)], 2);
-        return out + 3;
-    }
-    if (magnitude < 10000) {
-        std::memcpy(out, &digit_pairs[2 * (magnitude / 100)], 2);
-        std::memcpy(out + 2, &digit_pairs[2 * (magnitude % 100)], 2);
-        return out + 4;
+    if (std::endian::native == std::endian::little && magnitude < 10000) {
+        std::uint16_t high, low;
+        std::memcpy(&high, &digit_pairs[2 * (magnitude / 100)], 2);
+        std::memcpy(&low, &digit_pairs[2 * (magnitude % 100)], 2);
+        std::uint32_t digits = high | static_cast<std::uint32_t>(low) << 16;  // first digit in the low byte
+        unsigned length = 1u + (magnitude >= 10) + (magnitude >= 100) + (magnitude >= 1000);
+        digits >>= 8 * (4 - length);
+        std::memcpy(out, &digits, 4);  // the bytes past the length are overwritten next
+        return out + length;
     }
     return std::to_chars(out, out + 10, magnitude).ptr;
 }
@@ -146,6 +141,8 @@ inline char* put_value(char* out, const fixed_text<Capacity>& text)
 {
     if constexpr (Capacity <= 64)
         std::memcpy(out, text.chars.data(), Capacity);
+    else if (text.size <= 16)
+        std::memcpy(out, text.chars.data(), 16);
     else
         std::memcpy(out, text.chars.data(), text.size);
     return out + text.size;
