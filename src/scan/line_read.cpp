@@ -59,6 +59,26 @@ std::size_t read_line(char (&buffer)[line_capacity])
     return stored;
 }
 
+void skip_pieces_not_starting_with(char first, char second)
+{
+    const char* const text = pov_in.buffer;
+    std::size_t pos = pov_in.pos;
+    const std::size_t end = pov_in.end;
+    while (pos != end && text[pos] != first && text[pos] != second) {
+        // The piece is what read_line would store: through the next line feed
+        // if it lies within 255 characters, else 255 characters.
+        std::size_t limit = end - pos < line_capacity - 1 ? end : pos + (line_capacity - 1);
+        const void* line_feed = std::memchr(text + pos, '\n', limit - pos);
+        if (line_feed != nullptr)
+            pos = static_cast<std::size_t>(static_cast<const char*>(line_feed) - text) + 1;
+        else if (limit - pos == line_capacity - 1)
+            pos = limit;
+        else
+            break;  // the piece runs on past the buffer: left to read_line
+    }
+    pov_in.pos = pos;
+}
+
 void read_word(scan_word& word)
 {
     for (;;) {

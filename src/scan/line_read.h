@@ -12,6 +12,12 @@ inline constexpr std::size_t line_capacity = 256;  // 255 characters and the NUL
 // then keeps what it held.
 std::size_t read_line(char (&buffer)[line_capacity]);
 
+// Passes over the pieces that line reads would take next, for as long as
+// each begins with neither of the two bytes, without storing them; stops at
+// the first piece that does, or that is not wholly in the read buffer. The
+// scanner uses it for lines it would only compare and reject.
+void skip_pieces_not_starting_with(char first, char second);
+
 // Skips white space, line ends included, and takes the next run of non-white
 // characters, at most 255 of them; the rest of a longer word stays in the
 // input. At the end of the input the word keeps what it held.

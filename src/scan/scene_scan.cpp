@@ -18,8 +18,13 @@ void reset_scan_state()
 void scan_scene()
 {
     // Both openers are tested before either converter runs, so the lines a
-    // converter leaves in line_buf never start a second conversion.
-    while (read_line(line_buf)) {
+    // converter leaves in line_buf never start a second conversion. Lines
+    // that cannot begin an opener are passed over without being stored:
+    // line_buf is only ever looked at by a converter, just after its opener.
+    for (;;) {
+        skip_pieces_not_starting_with('b', ' ');
+        if (!read_line(line_buf))
+            break;
         bool top_level_box = matches_prefix(line_buf, "box { //", 8);
         bool nested_box = matches_prefix(line_buf, "  box { //", 10);
         if (top_level_box)
@@ -31,7 +36,10 @@ void scan_scene()
         return;
     write_map<"}\n">();
 
-    while (read_line(line_buf)) {
+    for (;;) {
+        skip_pieces_not_starting_with('c', 'l');
+        if (!read_line(line_buf))
+            break;
         bool camera = matches_prefix(line_buf, "camera {  //", 12);
         // Only 18 of the opener's 19 characters are compared.
         bool light_source = matches_prefix(line_buf, "light_source {   //", 18);
