@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Whole-run benchmark: converts generated scenes of several sizes and sets the
 converter's wall time against the I/O floor measured in the same run (reading
-the scene twice and writing a file of the map's size), runs interleaved.
+the scene twice and writing a file of the map's size), runs interleaved, the
+median of each. Every timed run writes a new file after a sync.
 
     bench/whole_run.py [--build DIR] [--work DIR] [--runs N] [--sizes 1000,100000,1000000]
 """
@@ -17,6 +18,13 @@ def timed(launcher, argv):
     result = subprocess.run([launcher] + argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
     wall, peak, status = result.stderr.split()[-3:]
     return float(wall), int(peak), int(status)
+
+
+def settle(*paths):
+    for path in paths:
+        if os.path.exists(path):
+            os.remove(path)
+    os.sync()
 
 
 def main():
@@ -46,11 +54,16 @@ def main():
         floor_command = f"cat '{scene}' '{scene}' >/dev/null; cat '{output}' >'{copy}'"
         timed(launcher, [zandrel, scene, output])  # warm the page cache and make the map
         for _ in range(args.runs):
+            # Both sides write a new file from a settled page cache: on ext4,
+            # overwriting a large file that is still being written back costs
+            # seconds that belong to neither program.
+            settle(output, copy)
             wall, peak, status = timed(launcher, [zandrel, scene, output])
             if status != 0:
                 sys.exit(f"zandrel failed on {scene} with status {status}")
             walls.append(wall)
             peaks.append(peak)
+            settle(copy)
             floors.append(timed(launcher, ["sh", "-c", floor_command])[0])
         scene_mb = os.path.getsize(scene) / 1e6
         map_mb = os.path.getsize(output) / 1e6

@@ -27,14 +27,15 @@ bool scan_number(const char*& in, float& value)
     if (*p == '+' || *p == '-')
         ++p;
     std::uint64_t mantissa = 0;  // exact while at most 19 digits are taken in
-    int digits = 0;
+    const char* integer = p;
+    while (is_digit(*p))
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    int digits = static_cast<int>(p - integer);
     int scale = 0;  // the power of ten the mantissa stands to be multiplied by
-    for (; is_digit(*p); ++p, ++digits)
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     if (*p == '.') {
         const char* fraction = ++p;
-        for (; is_digit(*p); ++p)
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        while (is_digit(*p))
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
         scale = -static_cast<int>(p - fraction);
         digits -= scale;
     }

@@ -24,10 +24,11 @@
 inline constexpr std::size_t output_chunk_size = 64 * 1024;
 
 // Text made ahead of writing, at most Capacity bytes, written as it stands.
+// Left uninitialised: a maker fills it before use, once per brush on the hot path.
 template <std::size_t Capacity>
 struct fixed_text {
-    std::array<char, Capacity> chars{};
-    std::size_t size = 0;
+    std::array<char, Capacity> chars;
+    std::size_t size;
 };
 
 struct output_stream {

@@ -8,25 +8,30 @@
 
 namespace {
 
+constexpr std::uint64_t ones = 0x0101010101010101u;
+
+// The top bit of each byte of `x` that is zero, and of no other byte.
+std::uint64_t zero_bytes(std::uint64_t x)
+{
+    constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7Fu;
+    return ~(((x & low_bits) + low_bits) | x | low_bits);
+}
+
 // Copies text[0, count) to `out` up to and including the first line feed and
 // returns how many bytes that is (count when there is none). Eight bytes at a
 // time while a whole word fits: a word may copy a few bytes past the line
 // feed, inside `out`'s count, which the caller's NUL then ends.
 std::size_t copy_through_line_feed(char* out, const char* text, std::size_t count)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7Fu;
     std::size_t copied = 0;
     for (; copied + 8 <= count; copied += 8) {
         std::uint64_t word;
         std::memcpy(&word, text + copied, 8);
         std::memcpy(out + copied, &word, 8);
-        std::uint64_t x = word ^ (ones * '\n');
-        // The top bit of each byte that is zero, and of no other byte.
-        std::uint64_t zero_bytes = ~(((x & low_bits) + low_bits) | x | low_bits);
-        if (zero_bytes != 0) {
-            int bit = std::endian::native == std::endian::little ? std::countr_zero(zero_bytes)
-                                                                   : std::countl_zero(zero_bytes);
+        std::uint64_t line_feeds = zero_bytes(word ^ (ones * '\n'));
+        if (line_feeds != 0) {
+            int bit = std::endian::native == std::endian::little ? std::countr_zero(line_feeds)
+                                                                   : std::countl_zero(line_feeds);
             return copied + static_cast<std::size_t>(bit / 8) + 1;
         }
     }
@@ -64,7 +69,8 @@ void skip_pieces_not_starting_with(char first, char second)
     const char* const text = pov_in.buffer;
     std::size_t pos = pov_in.pos;
     const std::size_t end = pov_in.end;
-    while (pos != end && text[pos] != first && text[pos] != second) {
+    auto may_open = [&](std::size_t at) { return text[at] == first || text[at] == second; };
+    while (pos != end && !may_open(pos)) {
         // The piece is what read_line would store: through the next line feed
         // if it lies within 255 characters, else 255 characters.
         std::size_t limit = end - pos < line_capacity - 1 ? end : pos + (line_capacity - 1);
