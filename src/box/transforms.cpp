@@ -15,12 +15,30 @@ void reset_transform_state()
     rotate_angles = {};
 }
 
+namespace {
+
+// cos(+-0) is exactly 1 and sin(+-0) exactly +-0, so a zero angle, the most
+// common one, needs no call; the turn itself is still evaluated in full.
+void cos_sin(double radians, double& cosine, double& sine)
+{
+    if (radians == 0) {
+        cosine = 1;
+        sine = radians;
+    } else {
+        cosine = std::cos(radians);
+        sine = std::sin(radians);
+    }
+}
+
+}  // namespace
+
 rotation make_rotation(double a, double b, double c)
 {
-    double ra = deg_to_rad * a;
-    double rb = deg_to_rad * b;
-    double rc = deg_to_rad * c;
-    return {std::cos(ra), std::sin(ra), std::cos(rb), std::sin(rb), std::cos(rc), std::sin(rc)};
+    rotation r;
+    cos_sin(deg_to_rad * a, r.cos_a, r.sin_a);
+    cos_sin(deg_to_rad * b, r.cos_b, r.sin_b);
+    cos_sin(deg_to_rad * c, r.cos_c, r.sin_c);
+    return r;
 }
 
 box_corner rotate_point(box_corner p, const rotation& r)

@@ -95,7 +95,20 @@ void read_word(scan_word& word)
         ++pov_in.pos;
     }
     std::size_t stored = 0;
-    while (stored < word_capacity - 1 && input_available() && !is_white(pov_in.buffer[pov_in.pos]))
-        word[stored++] = pov_in.buffer[pov_in.pos++];
+    while (stored < word_capacity - 1 && input_available()) {
+        // Take what the buffer holds of the word in one go.
+        const char* text = pov_in.buffer + pov_in.pos;
+        std::size_t available = pov_in.end - pov_in.pos;
+        std::size_t room = word_capacity - 1 - stored;
+        std::size_t limit = available < room ? available : room;
+        std::size_t length = 0;
+        while (length < limit && !is_white(text[length]))
+            ++length;
+        std::memcpy(word.data() + stored, text, length);
+        stored += length;
+        pov_in.pos += length;
+        if (length < limit)
+            break;  // white space ends the word
+    }
     word[stored] = '\0';
 }
