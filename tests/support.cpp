@@ -71,6 +71,8 @@ std::string convert(std::string_view scene)
     std::fclose(quiet);
     if (status != 0)
         throw std::runtime_error("conversion failed with status " + std::to_string(status));
+    if (read_file(scene_path) != scene)
+        throw std::runtime_error("the conversion changed its scene file");
     return read_file(map_path);
 }
 
@@ -85,6 +87,16 @@ run_result run_binary(const scratch_dir& dir, const std::string& arguments, cons
     std::filesystem::remove(out);
     std::filesystem::remove(err);
     return result;
+}
+
+long peak_memory_kib(const scratch_dir& dir, const std::string& scene)
+{
+    run_result result = run_binary(dir, "'" + scene + "' out.map", "'" MEASURE_RUN "'");
+    std::istringstream figures(result.err);
+    double wall = 0;
+    long peak = 0;
+    figures >> wall >> peak;
+    return peak;
 }
 
 }  // namespace test

@@ -24,7 +24,8 @@ std::string read_file(const std::string& path);
 // Every LF of `text` as CR LF: how the map is laid out on disk.
 std::string crlf(std::string_view text);
 
-// Converts `scene` in-process and returns the map file's bytes.
+// Converts `scene` in-process and returns the map file's bytes; throws if the
+// run fails or leaves the scene file changed in any byte.
 std::string convert(std::string_view scene);
 
 // The world entity's three opening lines and its closing line, LF ends.
@@ -40,5 +41,8 @@ struct run_result {
 // Runs the built zandrel binary in `dir` with `arguments` (shell words) and
 // an optional prefix command (such as a user switch).
 run_result run_binary(const scratch_dir& dir, const std::string& arguments, const std::string& prefix = "");
+
+// The peak resident memory, in KiB, of the built zandrel converting `scene`.
+long peak_memory_kib(const scratch_dir& dir, const std::string& scene);
 
 }  // namespace test

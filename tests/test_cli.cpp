@@ -131,6 +131,27 @@ TEST(command_line, a_pipe_as_input_is_converted_once_and_then_reported_as_unread
     EXPECT_EQ(test::read_file(dir.file("out.map")), test::crlf(std::string(test::world_open)) + one_box_brush);
 }
 
+TEST(command_line, a_write_that_fails_part_way_is_reported)
+{
+    // A file-size limit of some tens of KiB stops a map of about 500 KiB part way.
+    test::scratch_dir dir;
+    std::string scene;
+    for (int i = 0; i < 1000; ++i)
+        scene += one_box_scene;
+    test::write_file(dir.file("scene.pov"), scene);
+    test::run_result result = test::run_binary(dir, "scene.pov out.map", "ulimit -f 64;");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, banner + input_ok + output_ok);
+    EXPECT_EQ(result.err, "Error writing output file.\n");
+    // What was written before the failure is the start of the whole map.
+    std::string written = test::read_file(dir.file("out.map"));
+    std::string whole = test::convert(scene);
+    EXPECT_GT(written.size(), 0u);
+    EXPECT_LT(written.size(), whole.size());
+    EXPECT_EQ(whole.compare(0, written.size(), written), 0);
+    EXPECT_EQ(test::read_file(dir.file("scene.pov")), scene);
+}
+
 // A read-only scene converts and stays as it was. As root, permission bits
 // stop no open, so the file is made immutable, or the run is made as nobody.
 TEST(command_line, a_read_only_input_converts_normally)
