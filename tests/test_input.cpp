@@ -8,47 +8,10 @@
 
 #include "driver/input_stream.h"
 #include "scan/line_read.h"
+#include "input_model.h"
 #include "support.h"
 
 namespace {
-
-// A plain model of the reading rules, applied to the whole input at once.
-struct input_model {
-    std::string text;
-    std::size_t pos = 0;
-
-    explicit input_model(std::string_view bytes)
-    {
-        bytes = bytes.substr(0, bytes.find('\x1a'));
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
-                text += bytes[i];
-        }
-    }
-    bool line(std::string& out)
-    {
-        if (pos == text.size())
-            return false;
-        std::size_t length = std::min<std::size_t>(255, text.size() - pos);
-        std::size_t line_feed = text.find('\n', pos);
-        if (line_feed != std::string::npos && line_feed - pos < length)
-            length = line_feed - pos + 1;
-        out = text.substr(pos, length);
-        pos += length;
-        return true;
-    }
-    static bool white(char c) { return std::strchr(" \t\n\v\f\r", c) != nullptr && c != '\0'; }
-    void word(std::string& out)
-    {
-        while (pos < text.size() && white(text[pos]))
-            ++pos;
-        if (pos == text.size())
-            return;
-        out.clear();
-        while (pos < text.size() && !white(text[pos]) && out.size() < 255)
-            out += text[pos++];
-    }
-};
 
 bool read_real_line(std::string& out)
 {

@@ -16,7 +16,7 @@ struct format_text {
     static constexpr std::size_t length = N - 1;
 
     // The number of conversions ("%" and a letter).
-    consteval std::size_t conversions() const
+    constexpr std::size_t conversions() const
     {
         std::size_t n = 0;
         for (std::size_t i = 0; i < length; ++i) {
@@ -28,7 +28,7 @@ struct format_text {
         return n;
     }
     // The letter of conversion `index`.
-    consteval char letter(std::size_t index) const
+    constexpr char letter(std::size_t index) const
     {
         for (std::size_t i = 0; i < length; ++i) {
             if (chars[i] == '%') {
@@ -41,7 +41,7 @@ struct format_text {
     }
     // Where the text before conversion `index` starts (`index` == conversions()
     // gives the text after the last one) and where it ends.
-    consteval std::size_t piece_start(std::size_t index) const
+    constexpr std::size_t piece_start(std::size_t index) const
     {
         if (index == 0)
             return 0;
@@ -54,7 +54,7 @@ struct format_text {
         }
         return length;
     }
-    consteval std::size_t piece_end(std::size_t index) const
+    constexpr std::size_t piece_end(std::size_t index) const
     {
         std::size_t seen = 0;
         for (std::size_t i = 0; i < length; ++i) {

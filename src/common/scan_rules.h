@@ -96,7 +96,7 @@ template <format_text F, std::size_t I>
 inline constexpr bool blank_before = F.piece_end(I) != F.piece_start(I);
 
 template <format_text F>
-consteval bool only_blanks_between_conversions()
+constexpr bool only_blanks_between_conversions()
 {
     for (std::size_t k = 0; k <= F.conversions(); ++k) {
         for (std::size_t i = F.piece_start(k); i < F.piece_end(k); ++i) {

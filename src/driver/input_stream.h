@@ -6,7 +6,14 @@
 #include <cstddef>
 #include <cstdio>
 
-inline constexpr std::size_t input_chunk_size = 64 * 1024;
+// The fuzz build reads in chunks of a few bytes, so that every rule meets the
+// edge of the buffer often.
+#ifndef ZANDREL_INPUT_CHUNK_SIZE
+#define ZANDREL_INPUT_CHUNK_SIZE (64 * 1024)
+#endif
+inline constexpr std::size_t input_chunk_size = ZANDREL_INPUT_CHUNK_SIZE;
+// Room for a carried-over CR and at least one new byte.
+static_assert(input_chunk_size >= 2);
 
 struct input_stream {
     std::FILE* file = nullptr;
