@@ -90,6 +90,58 @@ void check(const char* line, bool library_agrees, Scan scan_real, Library scan_l
             fail(F.chars, "sscanf takes another word", line);
 }
 
+// One helper for each shape of targets; the formats of one shape differ only
+// in their blanks. The library gets the same format text.
+template <format_text F>
+void check_corner_line(const char* line, bool library_agrees)
+{
+    auto& d = discard_char;
+    check<F>(
+        line, library_agrees,
+        [&](targets& t) {
+            return scan<F>(line, t.c[0], t.f[0], t.c[1], t.f[1], t.c[2], t.f[2], t.c[3], t.c[4], t.c[5], t.f[3], t.c[6],
+                           t.f[4], t.c[7], t.f[5], t.c[8]);
+        },
+        [&](targets& t) {
+            return std::sscanf(line, F.chars, &t.c[0], &t.f[0], &t.c[1], &t.f[1], &t.c[2], &t.f[2], &t.c[3], &t.c[4],
+                               &t.c[5], &t.f[3], &t.c[6], &t.f[4], &t.c[7], &t.f[5], &t.c[8]);
+        },
+        [&] {
+            float f[6];
+            return scan<F>(line, d, f[0], d, f[1], d, f[2], d, d, d, f[3], d, f[4], d, f[5], d);
+        });
+}
+
+template <format_text F>
+void check_keyword_vector(const char* line, bool library_agrees)
+{
+    auto& d = discard_char;
+    check<F>(
+        line, library_agrees,
+        [&](targets& t) { return scan<F>(line, t.s[0], t.c[0], t.f[0], t.c[1], t.f[1], t.c[2], t.f[2], t.c[3]); },
+        [&](targets& t) {
+            return std::sscanf(line, F.chars, t.s[0].data(), &t.c[0], &t.f[0], &t.c[1], &t.f[1], &t.c[2], &t.f[2],
+                               &t.c[3]);
+        },
+        [&] {
+            float f[3];
+            return scan<F>(line, discard_word, d, f[0], d, f[1], d, f[2], d);
+        });
+}
+
+template <format_text F>
+void check_keyword_axis(const char* line, bool library_agrees)
+{
+    check<F>(
+        line, library_agrees, [&](targets& t) { return scan<F>(line, t.s[0], t.f[0], t.c[0], t.c[1]); },
+        [&](targets& t) { return std::sscanf(line, F.chars, t.s[0].data(), &t.f[0], &t.c[0], &t.c[1]); },
+        [&] {
+            float f;
+            char axis;
+            return scan<F>(line, discard_word, f, discard_char, axis);
+        });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -103,97 +155,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& d = discard_char;
     auto& w = discard_word;
 
-    check<"  %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(
-        line, library_agrees,
-        [&](targets& t) {
-            return scan<"  %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(line, t.c[0], t.f[0], t.c[1], t.f[1], t.c[2],
-                                                                        t.f[2], t.c[3], t.c[4], t.c[5], t.f[3], t.c[6],
-                                                                        t.f[4], t.c[7], t.f[5], t.c[8]);
-        },
-        [&](targets& t) {
-            return std::sscanf(line, "  %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c", &t.c[0], &t.f[0], &t.c[1], &t.f[1],
-                               &t.c[2], &t.f[2], &t.c[3], &t.c[4], &t.c[5], &t.f[3], &t.c[6], &t.f[4], &t.c[7], &t.f[5],
-                               &t.c[8]);
-        },
-        [&] {
-            float f[6];
-            return scan<"  %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(line, d, f[0], d, f[1], d, f[2], d, d, d, f[3],
-                                                                        d, f[4], d, f[5], d);
-        });
-    check<"    %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(
-        line, library_agrees,
-        [&](targets& t) {
-            return scan<"    %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(line, t.c[0], t.f[0], t.c[1], t.f[1], t.c[2],
-                                                                        t.f[2], t.c[3], t.c[4], t.c[5], t.f[3], t.c[6],
-                                                                        t.f[4], t.c[7], t.f[5], t.c[8]);
-        },
-        [&](targets& t) {
-            return std::sscanf(line, "    %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c", &t.c[0], &t.f[0], &t.c[1], &t.f[1],
-                               &t.c[2], &t.f[2], &t.c[3], &t.c[4], &t.c[5], &t.f[3], &t.c[6], &t.f[4], &t.c[7], &t.f[5],
-                               &t.c[8]);
-        },
-        [&] {
-            float f[6];
-            return scan<"    %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(line, d, f[0], d, f[1], d, f[2], d, d, d, f[3],
-                                                                        d, f[4], d, f[5], d);
-        });
-    check<"%s %c %f %c %f %c %f %c">(
-        line, library_agrees,
-        [&](targets& t) {
-            return scan<"%s %c %f %c %f %c %f %c">(line, t.s[0], t.c[0], t.f[0], t.c[1], t.f[1], t.c[2], t.f[2], t.c[3]);
-        },
-        [&](targets& t) {
-            return std::sscanf(line, "%s %c %f %c %f %c %f %c", t.s[0].data(), &t.c[0], &t.f[0], &t.c[1], &t.f[1],
-                               &t.c[2], &t.f[2], &t.c[3]);
-        },
-        [&] {
-            float f[3];
-            return scan<"%s %c %f %c %f %c %f %c">(line, w, d, f[0], d, f[1], d, f[2], d);
-        });
+    check_corner_line<"  %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(line, library_agrees);
+    check_corner_line<"    %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(line, library_agrees);
+    check_keyword_vector<"%s %c %f %c %f %c %f %c">(line, library_agrees);
+    check_keyword_vector<"  %s  %c %f %c %f %c %f %c">(line, library_agrees);
+    check_keyword_axis<" %s %f %c %c">(line, library_agrees);
+    check_keyword_axis<"  %s %f %c %c">(line, library_agrees);
+    check_keyword_axis<"    %s %f %c %c">(line, library_agrees);
     check<"%s %f">(
         line, library_agrees, [&](targets& t) { return scan<"%s %f">(line, t.s[0], t.f[0]); },
         [&](targets& t) { return std::sscanf(line, "%s %f", t.s[0].data(), &t.f[0]); },
         [&] {
             float f;
             return scan<"%s %f">(line, w, f);
-        });
-    check<"  %s  %c %f %c %f %c %f %c">(
-        line, library_agrees,
-        [&](targets& t) {
-            return scan<"  %s  %c %f %c %f %c %f %c">(line, t.s[0], t.c[0], t.f[0], t.c[1], t.f[1], t.c[2], t.f[2],
-                                                     t.c[3]);
-        },
-        [&](targets& t) {
-            return std::sscanf(line, "  %s  %c %f %c %f %c %f %c", t.s[0].data(), &t.c[0], &t.f[0], &t.c[1], &t.f[1],
-                               &t.c[2], &t.f[2], &t.c[3]);
-        },
-        [&] {
-            float f[3];
-            return scan<"  %s  %c %f %c %f %c %f %c">(line, w, d, f[0], d, f[1], d, f[2], d);
-        });
-    check<" %s %f %c %c">(
-        line, library_agrees, [&](targets& t) { return scan<" %s %f %c %c">(line, t.s[0], t.f[0], t.c[0], t.c[1]); },
-        [&](targets& t) { return std::sscanf(line, " %s %f %c %c", t.s[0].data(), &t.f[0], &t.c[0], &t.c[1]); },
-        [&] {
-            float f;
-            char axis;
-            return scan<" %s %f %c %c">(line, w, f, d, axis);
-        });
-    check<"  %s %f %c %c">(
-        line, library_agrees, [&](targets& t) { return scan<"  %s %f %c %c">(line, t.s[0], t.f[0], t.c[0], t.c[1]); },
-        [&](targets& t) { return std::sscanf(line, "  %s %f %c %c", t.s[0].data(), &t.f[0], &t.c[0], &t.c[1]); },
-        [&] {
-            float f;
-            char axis;
-            return scan<"  %s %f %c %c">(line, w, f, d, axis);
-        });
-    check<"    %s %f %c %c">(
-        line, library_agrees, [&](targets& t) { return scan<"    %s %f %c %c">(line, t.s[0], t.f[0], t.c[0], t.c[1]); },
-        [&](targets& t) { return std::sscanf(line, "    %s %f %c %c", t.s[0].data(), &t.f[0], &t.c[0], &t.c[1]); },
-        [&] {
-            float f;
-            char axis;
-            return scan<"    %s %f %c %c">(line, w, f, d, axis);
         });
     check<"  %c %f %c %f %c %f %c">(
         line, library_agrees,
