@@ -7,9 +7,9 @@ import unittest
 import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("map_view", os.path.join(HERE, "..", "tools", "map_view.py"))
-map_view = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(map_view)
+module_spec = importlib.util.spec_from_file_location("map_view", os.path.join(HERE, "..", "tools", "map_view.py"))
+map_view = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(map_view)
 
 SVG = "{http://www.w3.org/2000/svg}"
 
