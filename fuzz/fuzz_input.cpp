@@ -1,7 +1,7 @@
 // The input layer and the line and word reads on arbitrary bytes, read by an
 // arbitrary mix of line reads, word reads, piece skips and rewinds, checked
 // against a plain model of the same rules. The fuzz build reads in chunks of
-// a few bytes, so every rule meets the edge of the buffer.
+// 263 bytes, so every rule meets the edge of the buffer.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 

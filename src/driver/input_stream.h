@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
-// The fuzz build reads in chunks of a few bytes, so that every rule meets the
-// edge of the buffer often.
+// The fuzz build reads in small chunks, so that every rule meets the edge of
+// the buffer often.
 #ifndef ZANDREL_INPUT_CHUNK_SIZE
 #define ZANDREL_INPUT_CHUNK_SIZE (64 * 1024)
 #endif
