@@ -35,7 +35,7 @@ TEST(map_output, writes_integers_plainly_and_every_line_feed_as_cr_lf)
     ASSERT_TRUE(open_output(path.c_str()));
     write_map<"{\n">();
     write_map<" \"origin\" \"%d %i %d\"\n">(0, -7, INT_MIN);
-    scan_word word{"WALL_A"};
+    fixed_text<16> word{{'W', 'A', 'L', 'L', '_', 'A'}, 6};
     write_map<"%s|%d\n\n">(word, INT_MAX);
     close_output();
     EXPECT_FALSE(map_out.failed);

@@ -3,8 +3,9 @@
 //
 //   write_map<" \"origin\" \"%d %d %d\"\n">(x, y, z);
 //
-// "%d" and "%i" take an int, "%s" a word (its line feeds as CR LF) or a
-// fixed_text (as it stands); the rest of the format is written as it stands. The format is taken apart while compiling: its pieces come out
+// "%d" and "%i" take an int, "%s" a fixed_text, written as it stands (a
+// texture word holds no line feed); the rest of the format is written as it
+// stands, line feeds as CR LF. The format is taken apart while compiling: its pieces come out
 // with their line feeds already as CR LF, and a wrong argument type is an error.
 #pragma once
 
@@ -19,7 +20,6 @@
 #include <utility>
 
 #include "common/format_text.h"
-#include "common/scan_rules.h"
 
 inline constexpr std::size_t output_chunk_size = 64 * 1024;
 
@@ -125,16 +125,6 @@ inline char* put_value(char* out, int value)
     return std::to_chars(out, out + 10, magnitude).ptr;
 }
 
-inline char* put_value(char* out, const scan_word& word)
-{
-    for (const char* c = word.data(); *c != '\0'; ++c) {
-        if (*c == '\n')
-            *out++ = '\r';
-        *out++ = *c;
-    }
-    return out;
-}
-
 // A short text is copied whole, capacity and all, as a few fixed moves; the
 // room reserved covers it, and the bytes past its size are overwritten next.
 template <std::size_t Capacity>
@@ -158,15 +148,13 @@ template <typename Value>
 inline constexpr std::size_t most_bytes = [] {
     if constexpr (std::is_same_v<Value, int>)
         return std::size_t{11};
-    else if constexpr (std::is_same_v<Value, scan_word>)
-        return 2 * (word_capacity - 1);
     else
         return sizeof(Value::chars);
 }();
 
 template <format_text F, std::size_t I, typename Value>
 inline constexpr bool fits = F.letter(I) == 's'
-                                 ? std::is_same_v<Value, scan_word> || is_fixed_text<Value>
+                                 ? is_fixed_text<Value>
                                  : (F.letter(I) == 'd' || F.letter(I) == 'i') && std::is_same_v<Value, int>;
 
 }  // namespace map_format
@@ -176,7 +164,7 @@ void write_map(const Values&... values)
 {
     static_assert(sizeof...(Values) == F.conversions(), "one value for each conversion");
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        static_assert((map_format::fits<F, I, Values> && ...), "%d and %i take an int, %s a word or a text");
+        static_assert((map_format::fits<F, I, Values> && ...), "%d and %i take an int, %s a fixed_text");
         constexpr std::size_t most = (map_format::piece<F, 0>::size + ... + map_format::piece<F, I + 1>::size) +
                                      (map_format::most_bytes<Values> + ... + 0);
         static_assert(most <= output_chunk_size);
