@@ -176,6 +176,7 @@ TEST(box, each_transform_line_reaches_its_operation)
         {true, "    rotat 90*z", -32, 63, 16},  // only "    rota" is compared
         {true, "    translate <8, 0, 0>", 72, 32, 16},
         {true, "    translate 8*x", 72, 32, 16},
+        {true, "    translat 5*x", 69, 32, 16},  // only "    translat" is compared
         {true, "  translate 8*x", 72, 32, 16},  // a two-blank line still reaches the top-level operation
         {true, "    translate  <8, 0, 0>", 64, 32, 16},
         {true, "  scale <2, 3, 4>", 64, 32, 16},
@@ -251,9 +252,30 @@ TEST(box, a_corner_line_that_stops_early_keeps_the_previous_box_values)
   ( 8 0 16 ) ( 8 32 16 ) ( 64 0 16 ) WALL_A 0 0 0 1.0 1.0
  }
 )"));
+    // A nested box keeps them the same way.
+    std::string nested = nested_box("    <8>", "WALL_A", "    translate <0, 0, 0>\n\n\n");
+    std::string after_nested = test::convert(first + nested);
+    EXPECT_NE(after_nested.find("  ( 8 0 0 ) ( 8 32 0 ) ( 8 0 16 ) WALL_A 0 0 0 1.0 1.0\r\n"
+                                "  ( 64 0 0 ) ( 64 0 16 ) ( 64 32 0 ) WALL_A"),
+              std::string::npos)
+        << after_nested;
     // The first box of a run takes zeros for what its line does not give.
     std::string alone = test::convert(box("  <8, 0, 0>", "T", identity));
     EXPECT_NE(alone.find("  ( 8 0 0 ) ( 8 0 0 ) ( 8 0 0 ) T"), std::string::npos) << alone;
+}
+
+TEST(box, a_texture_word_is_written_whole_whatever_its_length)
+{
+    // Short words are copied in fixed blocks of 16: either side of that size.
+    const std::string words[] = {"A", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOPQ", std::string(64, 'T'), std::string(65, 'T'),
+                                 std::string(255, 'T')};
+    for (const std::string& word : words) {
+        std::string map = test::convert(box("  <0, 0, 0>, <64, 32, 16>", word, identity));
+        std::string expected = wall_a;
+        for (std::size_t at = expected.find("WALL_A"); at != std::string::npos; at = expected.find("WALL_A", at))
+            expected.replace(at, 6, word);
+        EXPECT_EQ(map, map_of(expected)) << word;
+    }
 }
 
 TEST(box, a_texture_word_longer_than_255_characters_is_cut_and_the_record_stays_in_step)

@@ -1,6 +1,7 @@
 // The command line run as a user runs it: messages, exit status and files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -179,4 +180,54 @@ TEST(command_line, a_read_only_input_converts_normally)
     EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
     EXPECT_EQ(test::read_file(dir.file("out.map")),
               test::crlf(std::string(test::world_open)) + one_box_brush + test::crlf("}\n"));
+}
+
+// The map path naming the scene itself would empty the scene before it is
+// read: it is refused like a map that cannot be opened, and the scene stays.
+TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept)
+{
+    struct {
+        const char* name;
+        std::function<void(const test::scratch_dir&)> setup;
+        const char* map;
+    } cases[] = {
+        {"the same path", [](auto&) {}, "scene.pov"},
+        {"another spelling", [](const auto& dir) { std::filesystem::create_directory(dir.path / "sub"); }, "sub/../scene.pov"},
+        {"a hard link", [](const auto& dir) { std::filesystem::create_hard_link(dir.path / "scene.pov", dir.path / "hard.map"); },
+         "hard.map"},
+        {"a symbolic link", [](const auto& dir) { std::filesystem::create_symlink("scene.pov", dir.path / "soft.map"); },
+         "soft.map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scratch_dir dir;
+        write_scene(dir);
+        c.setup(dir);
+        test::run_result result = test::run_binary(dir, std::string("scene.pov ") + c.map);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, banner + input_ok + "Error opening output file.\n" + syntax);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
+    }
+    // The same path through ./ is the same file too.
+    test::scratch_dir dir;
+    write_scene(dir);
+    EXPECT_EQ(test::run_binary(dir, "scene.pov ./scene.pov").status, 1);
+    EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
+}
+
+// A reader that goes away part way: the writes fail and the run says so,
+// rather than dying of the broken pipe without a word.
+TEST(command_line, a_map_reader_that_closes_early_is_a_write_failure)
+{
+    test::scratch_dir dir;
+    std::string scene;
+    for (int i = 0; i < 3000; ++i)
+        scene += one_box_scene;
+    test::write_file(dir.file("big.pov"), scene);
+    ASSERT_EQ(mkfifo(dir.file("f.map").c_str(), 0600), 0);
+    test::run_result result = test::run_binary(dir, "big.pov f.map", "(head -c1 f.map >/dev/null &);");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, banner + input_ok + output_ok);
+    EXPECT_EQ(result.err, "Error writing output file.\n");
 }

@@ -112,6 +112,32 @@ TEST(hostile_input, numbers_beyond_the_float_range_and_their_infinities)
                              light(top, "0 0 0")));
 }
 
+// Numbers whose digits or exponent overflow a naive reader: each lands on its
+// float and the coordinate written saturates or vanishes as that float says.
+TEST(hostile_input, numbers_with_many_digits_or_long_exponents)
+{
+    const std::string top = "2147483647";
+    std::string far_x = " {\n" + brush("0 0 0", "0 1 0", "0 0 1", "T") + brush(top + " 0 0", top + " 0 1", top + " 1 0", "T") +
+                        brush("0 0 0", "0 0 1", top + " 0 0", "T") + brush("0 1 0", top + " 1 0", "0 1 1", "T") +
+                        brush("0 0 0", top + " 0 0", "0 1 0", "T") + brush("0 0 1", "0 1 1", top + " 0 1", "T") + " }\n";
+    std::string flat_x = " {\n" + brush("0 0 0", "0 1 0", "0 0 1", "T") + brush("0 0 0", "0 0 1", "0 1 0", "T") +
+                         brush("0 0 0", "0 0 1", "0 0 0", "T") + brush("0 1 0", "0 1 0", "0 1 1", "T") +
+                         brush("0 0 0", "0 0 0", "0 1 0", "T") + brush("0 0 1", "0 1 1", "0 0 1", "T") + " }\n";
+    struct {
+        const char* corners;
+        const char* scale;
+        std::string brush;
+    } cases[] = {
+        // 2^64 + 1 is about 1.8e19, not 1
+        {"  <0, 0, 0>, <18446744073709551617, 1, 1>", "  scale <1, 1, 1>", far_x},
+        // 1e-100 is 0 as a float, so the far corner comes back to 0
+        {"  <0,0,0>, <1e30,1,1>", "  scale <1e-100, 1, 1>", flat_x},
+        {"  <0,0,0>, <1e-100,1,1>", "  scale <1e100, 1, 1>", flat_x},  // 0 times infinity: NaN, written 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(test::convert(box(c.corners, "T", std::string(c.scale) + "\n\n\n")), map_of(c.brush)) << c.corners;
+}
+
 // 255 digits are one number, infinite as a float: the corners that take it
 // become (inf, 0, 0), and the turn by <0, 0, 0> makes their y and z NaN
 // (inf * sin 0). The record is one line out of step from there on.

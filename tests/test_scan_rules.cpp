@@ -57,6 +57,10 @@ TEST(scan_rules, a_number_is_the_longest_decimal_prefix_and_the_nearest_float)
         {"3.4028236e38", 1, inf, 0},
         {"1e-40", 1, 1e-40f, 0},
         {"1e-50", 1, 0.0f, 0},
+        // three-digit exponents
+        {"1e-100", 1, 0.0f, 0},
+        {"1e100", 1, inf, 0},
+        {"-1e+100", 1, -inf, 0},
         // rounded once, straight from the decimal text: through a double this
         // lands exactly halfway and rounds to even, 1.0
         {"1.0000000596046447753906251", 1, 1.0000000596046447753906251f, 0},
@@ -71,6 +75,8 @@ TEST(scan_rules, a_number_is_the_longest_decimal_prefix_and_the_nearest_float)
         {"0.000000000000000000000000000001234", 1, 1.234e-30f, 0},
         {"1234567890123456789", 1, 1234567890123456789.0f, 0},
         {"12345678901234567890123", 1, 12345678901234567890123.0f, 0},
+        // 2^64 + 1: twenty digits, which a 64-bit mantissa would wrap to 1
+        {"18446744073709551617", 1, 18446744073709551616.0f, 0},
         {"1e0000000000000000000002", 1, 100.0f, 0},
     };
     for (const auto& c : cases) {

@@ -80,6 +80,10 @@ TEST(scene_scan, an_object_opens_only_with_its_exact_opening_text)
         {box_record(std::string("box {\0 // Box01", 15), "T"), "", ""},
         {nested_box_record("  box { // Box02", "N"), brush("N"), ""},
         {nested_box_record("   box { // Box02", "N"), "", ""},
+        // one character short of the whole opener
+        {box_record("box { /x Box01", "T"), "", ""},
+        {nested_box_record("  box { /x Box02", "N"), "", ""},
+        {camera_record("camera {  /x Camera01", "1, 2, 3"), "", ""},
         {camera_record("camera {  // Camera01", "1, 2, 3"), "", player_start("1 2 3")},
         {camera_record("camera { // Camera01", "1, 2, 3"), "", ""},
         {camera_record("Camera {  // Camera01", "1, 2, 3"), "", ""},
@@ -158,4 +162,16 @@ TEST(scene_scan, a_last_line_without_a_line_feed_is_examined_in_both_passes)
     std::string scene = box_record("box { // B", "T") + "light_source {   // last";
     EXPECT_EQ(test::convert(scene),
               map_of(brush("T"), "{\n \"light\" \"0\"\n \"origin\" \"0 0 0\"\n \"classname\" \"light\"\n}\n"));
+}
+
+TEST(scene_scan, an_opener_that_is_a_converter_last_line_starts_nothing)
+{
+    // A top-level box's third transform line, which stays in line_buf when
+    // the box converter returns, and a camera's sixth line.
+    std::string box = "box { // B\n  <0, 0, 0>, <64, 32, 16>\n  texture {\n    T\n  }\n  scale <1, 1, 1>\n"
+                      "  rotate <0, 0, 0>\n  box { // hidden\n    <0, 0, 0>, <1, 1, 1>\n    texture {\n      H\n"
+                      "    }\n\n\n\n  }\n";
+    std::string camera = "camera {  // C\n  location  <1, 2, 3>\n  a\n  b\n  c\n  d\nlight_source {   // hidden\n"
+                         "  <4, 5, 6>\n  color rgb <1, 1, 1>\n}\n";
+    EXPECT_EQ(test::convert(box + camera), map_of(brush("T"), player_start("1 2 3")));
 }

@@ -1,5 +1,8 @@
 #include "driver/run.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "box/box_record.h"
 #include "driver/input_stream.h"
 #include "driver/map_output.h"
@@ -11,6 +14,15 @@ std::FILE* console_err = stderr;
 namespace {
 
 constexpr const char* syntax_line = "Syntax: ZANDREL <input.pov> <output.map>\n";
+
+// True when the map path names the scene file itself, by any spelling or
+// link: opening it for writing would empty the scene before it is read.
+bool names_the_scene(const char* input_path, const char* output_path)
+{
+    std::error_code ignored;
+    return output_path != nullptr && std::filesystem::is_regular_file(input_path, ignored) &&
+           std::filesystem::equivalent(input_path, output_path, ignored);
+}
 
 }  // namespace
 
@@ -47,7 +59,7 @@ int run_converter(int argc, char* argv[])
         return 1;
     }
     std::fputs("Input File opened successfully.           \n", console_out);
-    if (!open_output(output_path)) {
+    if (names_the_scene(input_path, output_path) || !open_output(output_path)) {
         std::fputs("Error opening output file.\n", console_out);
         std::fputs(syntax_line, console_out);
         close_input();
