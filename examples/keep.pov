@@ -1,5 +1,6 @@
 // Moray export: keep.mdl
-// A small keep: floor, four walls, a turned pillar, two crates, a gate and a ledge.
+// A small sealed keep: floor, ceiling, four walls, a turned pillar, two crates,
+// a gate and a ledge, lit by a lamp and two torches.
 
 #include "colors.inc"
 #include "textures.inc"
@@ -7,7 +8,7 @@
 global_settings { assumed_gamma 1.0 }
 
 camera {  // Camera01
-  location  <0, -160, 48>
+  location  <0, -96, 40>
   direction <0, 1.5, 0>
   up <0, 0, 1>
   right <1.33333, 0, 0>
@@ -25,7 +26,7 @@ light_source {   // Torch01
 }
 
 box { // Floor
-  <-128, -128, -16>, <128, 128, 0>
+  <-144, -144, -16>, <144, 144, 0>
   texture {
     FLOOR_1
   }
@@ -34,44 +35,54 @@ box { // Floor
   translate  <0, 0, 0>
 }
 
+box { // Ceiling
+  <-144, -144, 128>, <144, 144, 144>
+  texture {
+    CEILING_1
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, 0, 0>
+}
+
 box { // WallNorth
-  <-1, -0.0625, 0>, <1, 0.0625, 1>
+  <-1, -0.0625, -0.125>, <1, 0.0625, 1.125>
   texture {
     WALL_STONE
   }
-  scale <128, 128, 96>
+  scale <144, 128, 128>
   rotate <0, 0, 0>
-  translate  <0, 120, 0>
+  translate  <0, 136, 0>
 }
 
 box { // WallSouth
-  <-128, -8, 0>, <128, 8, 96>
+  <-144, -8, -16>, <144, 8, 144>
   texture {
     WALL_STONE
   }
   scale <1, 1, 1>
   rotate <0, 0, 0>
-  translate -120*y
+  translate -136*y
 }
 
 box { // WallEast
-  <-128, -8, 0>, <128, 8, 96>
+  <-144, -8, -16>, <144, 8, 144>
   texture {
     WALL_STONE
   }
   scale <1, 1, 1>
   rotate 90*z
-  translate  <120, 0, 0>
+  translate  <136, 0, 0>
 }
 
 box { // WallWest
-  <-128, -8, 0>, <128, 8, 96>
+  <-144, -8, -16>, <144, 8, 144>
   texture {
     WALL_STONE
   }
   scale <1, 1, 1>
   rotate <0, 0, 90>
-  translate -120*x
+  translate -136*x
 }
 
 box { // Pillar

@@ -1,7 +1,9 @@
 // The bundled example scene converts as the README shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +48,129 @@ point minus(const point& a, const point& b)
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
+point cross(const point& a, const point& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+double dot(const point& a, const point& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The origins of the map's point entities, in map order.
+std::vector<point> read_origins(const std::string& map)
+{
+    std::vector<point> origins;
+    std::istringstream lines(map);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t at = line.find("\"origin\"");
+        if (at == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(line.find('"', at + 8) + 1));
+        point p;
+        fields >> p[0] >> p[1] >> p[2];
+        origins.push_back(p);
+    }
+    return origins;
+}
+
+// Whether the space around the first origin (the player start) is closed
+// off from the outside by the brushes, as a map compiler's leak test asks,
+// and whether every other origin lies in that same space. Space is cut into
+// cubes of 4 units; a cube counts as solid only when all of it lies inside
+// one brush, so a gap of any width between brushes leaves a row of open
+// cubes through it. The open cubes reachable from the start's cube, face to
+// face, must never include one on the edge of the grid.
+struct seal_result {
+    bool sealed;
+    std::vector<bool> origin_reached;
+};
+
+seal_result flood_from_player_start(const std::string& map)
+{
+    struct plane {
+        point normal;
+        double offset;
+    };
+    std::vector<std::vector<plane>> solids;
+    point low{1e9, 1e9, 1e9}, high{-1e9, -1e9, -1e9};
+    for (const auto& faces : read_brushes(map)) {
+        auto& planes = solids.emplace_back();
+        for (const auto& [p1, p2, p3] : faces) {
+            point normal = cross(minus(p1, p2), minus(p3, p2));
+            if (dot(normal, normal) > 0)
+                planes.push_back({normal, dot(normal, p2)});
+            for (const auto& p : {p1, p2, p3})
+                for (int i = 0; i < 3; ++i) {
+                    low[i] = std::min(low[i], p[i]);
+                    high[i] = std::max(high[i], p[i]);
+                }
+        }
+    }
+    constexpr double cube = 4;
+    std::array<int, 3> cubes;
+    for (int i = 0; i < 3; ++i) {
+        low[i] -= 2 * cube;
+        cubes[i] = static_cast<int>((high[i] + 2 * cube - low[i]) / cube) + 1;
+    }
+    // Which brushes hold each grid corner, as bits.
+    auto corner_index = [&](int x, int y, int z) { return (static_cast<std::size_t>(z) * (cubes[1] + 1) + y) * (cubes[0] + 1) + x; };
+    std::vector<std::uint32_t> inside(static_cast<std::size_t>(cubes[0] + 1) * (cubes[1] + 1) * (cubes[2] + 1));
+    for (int z = 0; z <= cubes[2]; ++z)
+        for (int y = 0; y <= cubes[1]; ++y)
+            for (int x = 0; x <= cubes[0]; ++x) {
+                point p{low[0] + x * cube, low[1] + y * cube, low[2] + z * cube};
+                std::uint32_t bits = 0;
+                for (std::size_t b = 0; b < solids.size(); ++b) {
+                    bool in = true;
+                    for (const auto& f : solids[b])
+                        in = in && dot(f.normal, p) <= f.offset;
+                    bits |= static_cast<std::uint32_t>(in) << b;
+                }
+                inside[corner_index(x, y, z)] = bits;
+            }
+    auto cube_index = [&](int x, int y, int z) { return (static_cast<std::size_t>(z) * cubes[1] + y) * cubes[0] + x; };
+    auto solid = [&](int x, int y, int z) {
+        std::uint32_t all = ~0u;
+        for (int k = 0; k < 8; ++k)
+            all &= inside[corner_index(x + (k & 1), y + (k >> 1 & 1), z + (k >> 2))];
+        return all != 0;
+    };
+    auto cube_of = [&](const point& p) {
+        std::array<int, 3> c;
+        for (int i = 0; i < 3; ++i)
+            c[i] = static_cast<int>((p[i] - low[i]) / cube);
+        return c;
+    };
+    std::vector<point> origins = read_origins(map);
+    std::vector<bool> reached(static_cast<std::size_t>(cubes[0]) * cubes[1] * cubes[2]);
+    std::vector<std::array<int, 3>> open{cube_of(origins.at(0))};
+    bool sealed = !solid(open[0][0], open[0][1], open[0][2]);
+    reached[cube_index(open[0][0], open[0][1], open[0][2])] = true;
+    while (sealed && !open.empty()) {
+        auto [x, y, z] = open.back();
+        open.pop_back();
+        if (x == 0 || y == 0 || z == 0 || x == cubes[0] - 1 || y == cubes[1] - 1 || z == cubes[2] - 1) {
+            sealed = false;
+            break;
+        }
+        for (auto [dx, dy, dz] : {std::array{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}) {
+            std::size_t next = cube_index(x + dx, y + dy, z + dz);
+            if (!reached[next] && !solid(x + dx, y + dy, z + dz)) {
+                reached[next] = true;
+                open.push_back({x + dx, y + dy, z + dz});
+            }
+        }
+    }
+    seal_result result{sealed, {}};
+    for (const auto& p : origins) {
+        auto [x, y, z] = cube_of(p);
+        result.origin_reached.push_back(reached[cube_index(x, y, z)]);
+    }
+    return result;
+}
+
 }  // namespace
 
 // What a map compiler requires of a brush: each face's normal, taken from its
@@ -54,7 +179,7 @@ TEST(example, every_brush_has_its_faces_pointing_outward)
 {
     std::string map = test::convert(test::read_file(ZANDREL_EXAMPLES "/keep.pov"));
     auto brushes = read_brushes(map);
-    ASSERT_EQ(brushes.size(), 10u);
+    ASSERT_EQ(brushes.size(), 11u);
     for (std::size_t b = 0; b < brushes.size(); ++b) {
         ASSERT_EQ(brushes[b].size(), 6u);
         point centre{};
@@ -71,20 +196,20 @@ TEST(example, every_brush_has_its_faces_pointing_outward)
     }
 }
 
-TEST(example, the_keep_converts_to_ten_brushes_a_player_start_and_three_lights)
+TEST(example, the_keep_converts_to_eleven_brushes_a_player_start_and_three_lights)
 {
     std::string map = test::convert(test::read_file(ZANDREL_EXAMPLES "/keep.pov"));
-    EXPECT_EQ(count(map, "\r\n {\r\n"), 10u);
+    EXPECT_EQ(count(map, "\r\n {\r\n"), 11u);
     EXPECT_EQ(count(map, "info_player_start"), 1u);
     EXPECT_EQ(count(map, "\"classname\" \"light\""), 3u);
     // The floor, untransformed.
     EXPECT_NE(map.find(test::crlf(R"( {
-  ( -128 -128 -16 ) ( -128 128 -16 ) ( -128 -128 0 ) FLOOR_1 0 0 0 1.0 1.0
-  ( 128 -128 -16 ) ( 128 -128 0 ) ( 128 128 -16 ) FLOOR_1 0 0 0 1.0 1.0
-  ( -128 -128 -16 ) ( -128 -128 0 ) ( 128 -128 -16 ) FLOOR_1 0 0 0 1.0 1.0
-  ( -128 128 -16 ) ( 128 128 -16 ) ( -128 128 0 ) FLOOR_1 0 0 0 1.0 1.0
-  ( -128 -128 -16 ) ( 128 -128 -16 ) ( -128 128 -16 ) FLOOR_1 0 0 0 1.0 1.0
-  ( -128 -128 0 ) ( -128 128 0 ) ( 128 -128 0 ) FLOOR_1 0 0 0 1.0 1.0
+  ( -144 -144 -16 ) ( -144 144 -16 ) ( -144 -144 0 ) FLOOR_1 0 0 0 1.0 1.0
+  ( 144 -144 -16 ) ( 144 -144 0 ) ( 144 144 -16 ) FLOOR_1 0 0 0 1.0 1.0
+  ( -144 -144 -16 ) ( -144 -144 0 ) ( 144 -144 -16 ) FLOOR_1 0 0 0 1.0 1.0
+  ( -144 144 -16 ) ( 144 144 -16 ) ( -144 144 0 ) FLOOR_1 0 0 0 1.0 1.0
+  ( -144 -144 -16 ) ( 144 -144 -16 ) ( -144 144 -16 ) FLOOR_1 0 0 0 1.0 1.0
+  ( -144 -144 0 ) ( -144 144 0 ) ( 144 -144 0 ) FLOOR_1 0 0 0 1.0 1.0
  }
 )")),
               std::string::npos);
@@ -94,7 +219,7 @@ TEST(example, the_keep_converts_to_ten_brushes_a_player_start_and_three_lights)
     std::string entities = map.substr(map.find("}\r\n{\r\n") + 3);
     EXPECT_EQ(entities, test::crlf(R"({
  "classname"     "info_player_start"
- "origin"        "0 -160 48"
+ "origin"        "0 -96 40"
  "angle" "0"
 }
 {
@@ -113,4 +238,23 @@ TEST(example, the_keep_converts_to_ten_brushes_a_player_start_and_three_lights)
  "classname" "light"
 }
 )"));
+}
+
+// A map compiler fills the world from the player start outward and stops
+// with a leak when it reaches the outside: the keep must be closed all round,
+// with the player start and every light inside.
+TEST(example, the_keep_is_sealed_with_the_player_start_and_lights_inside)
+{
+    std::string scene = test::read_file(ZANDREL_EXAMPLES "/keep.pov");
+    seal_result keep = flood_from_player_start(test::convert(scene));
+    EXPECT_TRUE(keep.sealed);
+    ASSERT_EQ(keep.origin_reached.size(), 4u);
+    for (std::size_t i = 0; i < keep.origin_reached.size(); ++i)
+        EXPECT_TRUE(keep.origin_reached[i]) << "point entity " << i + 1 << " is not in the player's room";
+
+    // Without its ceiling the keep leaks, which the test sees.
+    std::size_t ceiling = scene.find("box { // Ceiling");
+    ASSERT_NE(ceiling, std::string::npos);
+    std::string open_top = scene.substr(0, ceiling) + scene.substr(scene.find("\n}\n", ceiling) + 3);
+    EXPECT_FALSE(flood_from_player_start(test::convert(open_top)).sealed);
 }

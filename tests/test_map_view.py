@@ -2,6 +2,7 @@
 import importlib.util
 import os
 import subprocess
+import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ET
@@ -82,6 +83,41 @@ class MapView(unittest.TestCase):
             self.assertEqual(len([p for p in view.findall(f"{SVG}polygon") if p.get("class") == "player-start"]), 1)
             self.assertEqual(len(view.findall(f"{SVG}circle")), 1)
 
+    def test_an_empty_map_says_so_in_the_picture(self):
+        empty = '{\r\n "wad"   "gfx/base.wad"\r\n "classname"     "worldspawn"\r\n}\r\n'
+        for view in ET.fromstring(map_view.draw(map_view.read_map(empty))).findall(f"{SVG}g"):
+            notes = [t.text for t in view.findall(f"{SVG}text") if t.get("class") == "empty"]
+            self.assertEqual(notes, ["the map is empty: no brushes, no player start, no lights"])
+        # Entities without brushes: the markers are drawn and the missing brushes named.
+        no_brushes = empty + MAP[MAP.index("}\r\n{") + 3:]
+        for view in ET.fromstring(map_view.draw(map_view.read_map(no_brushes))).findall(f"{SVG}g"):
+            self.assertEqual([t.text for t in view.findall(f"{SVG}text") if t.get("class") == "empty"], ["no brushes"])
+            self.assertEqual(len(view.findall(f"{SVG}circle")), 1)
+
+    def test_its_command_line(self):
+        script = os.path.join(HERE, "..", "tools", "map_view.py")
+        def run(*arguments):
+            return subprocess.run([sys.executable, script, *arguments], capture_output=True, text=True)
+        shown = run("--help")
+        self.assertEqual(shown.returncode, 0)
+        self.assertTrue(shown.stdout.startswith("usage: map_view.py [-h] map [svg]"), shown.stdout)
+        self.assertEqual(shown.stderr, "")
+        for arguments in ((), ("a.map", "b.svg", "c")):
+            refused = run(*arguments)
+            self.assertEqual(refused.returncode, 2)
+            self.assertTrue(refused.stderr.startswith("usage: map_view.py"), refused.stderr)
+            self.assertNotIn("Traceback", refused.stderr)
+        missing = run("no-such.map")
+        self.assertEqual(missing.returncode, 1)
+        self.assertEqual(missing.stderr, "map_view.py: cannot read no-such.map: No such file or directory\n")
+        with tempfile.TemporaryDirectory() as scratch:
+            map_path, svg_path = os.path.join(scratch, "a.map"), os.path.join(scratch, "a.svg")
+            with open(map_path, "w", newline="") as map_file:
+                map_file.write(MAP)
+            self.assertEqual(run(map_path, svg_path).returncode, 0)
+            with open(svg_path, encoding="utf-8") as svg_file:
+                self.assertEqual(svg_file.read(), run(map_path).stdout)
+
     @unittest.skipUnless(os.environ.get("ZANDREL_BIN"), "the converter's path is not given")
     def test_draws_the_converted_example(self):
         with tempfile.TemporaryDirectory() as scratch:
@@ -92,7 +128,7 @@ class MapView(unittest.TestCase):
                 root = ET.fromstring(map_view.draw(map_view.read_map(map_file.read())))
         for view in root.findall(f"{SVG}g"):
             brushes = [p for p in view.findall(f"{SVG}polygon") if p.get("class") == "brush"]
-            self.assertEqual(len(brushes), 10)
+            self.assertEqual(len(brushes), 11)
             self.assertEqual(len(view.findall(f"{SVG}circle")), 3)
 
 

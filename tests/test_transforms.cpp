@@ -182,3 +182,15 @@ TEST_F(transforms, a_single_axis_translation_moves_along_its_letter_only)
         EXPECT_EQ(box_corners[6].z, c.z) << c.line;
     }
 }
+
+TEST_F(transforms, a_partial_rotation_vector_turns_by_nothing_for_the_angles_it_lacks)
+{
+    set_corners(1, 2, 3);
+    apply(apply_rotate_vector, "  rotate <0, 0, 90>");
+    set_corners(1, 2, 3);  // as a later box would start
+    apply(apply_rotate_vector, "  rotate <0>");  // not the 90 about z of the line before
+    EXPECT_EQ(box_corners[0].x, 1.0);
+    EXPECT_EQ(box_corners[0].y, 2.0);
+    EXPECT_EQ(box_corners[0].z, 3.0);
+    EXPECT_EQ(rotate_angles, (std::array<double, 3>{0, 0, 0}));
+}

@@ -7,7 +7,9 @@ lights marked.
 
 Each brush is drawn as the outline of the solid that its six face planes
 enclose; a flat brush, which encloses nothing, is drawn from its face points.
+A map with nothing to draw says so in the picture.
 """
+import argparse
 import hashlib
 import itertools
 import re
@@ -147,6 +149,10 @@ def draw(entities, width=480, margin=28):
         out.append(f'<rect x="{left + 4}" y="4" width="{width - 8}" height="{height - 8}" '
                    f'fill="none" stroke="#ccc"/>')
         out.append(f'<text x="{left + margin}" y="20">{title} ({u_name} to the right, {v_name} up)</text>')
+        if not solids:
+            what = "no brushes" if markers else "the map is empty: no brushes, no player start, no lights"
+            out.append(f'<text class="empty" x="{left + width / 2:.1f}" y="{height / 2:.1f}" text-anchor="middle" '
+                       f'fill="#a33">{what}</text>')
         for texture, vertices in solids:
             outline = hull([place(p) for p in vertices])
             coordinates = " ".join(f"{x:.1f},{y:.1f}" for x, y in outline)
@@ -165,17 +171,28 @@ def draw(entities, width=480, margin=28):
     return "\n".join(out) + "\n"
 
 
-def main(argv):
-    if len(argv) not in (2, 3):
-        sys.exit(__doc__.strip().splitlines()[3].strip())
-    with open(argv[1], encoding="latin-1") as map_file:
-        picture = draw(read_map(map_file.read()))
-    if len(argv) == 3:
-        with open(argv[2], "w", encoding="utf-8") as svg_file:
-            svg_file.write(picture)
-    else:
+def main(argv=None):
+    parser = argparse.ArgumentParser(
+        prog="map_view.py",
+        description="Draws a map written by Zandrel as an SVG picture: a plan view and a side view of its "
+                    "brushes, with the player start and the lights marked.")
+    parser.add_argument("map", help="the map file to draw")
+    parser.add_argument("svg", nargs="?", help="where to write the picture (standard output if left out)")
+    args = parser.parse_args(argv)
+    try:
+        with open(args.map, encoding="latin-1") as map_file:
+            picture = draw(read_map(map_file.read()))
+    except OSError as error:
+        parser.exit(1, f"map_view.py: cannot read {args.map}: {error.strerror}\n")
+    if args.svg is None:
         sys.stdout.write(picture)
+        return
+    try:
+        with open(args.svg, "w", encoding="utf-8") as svg_file:
+            svg_file.write(picture)
+    except OSError as error:
+        parser.exit(1, f"map_view.py: cannot write {args.svg}: {error.strerror}\n")
 
 
 if __name__ == "__main__":
-    main(sys.argv)
+    main()
