@@ -40,6 +40,8 @@ void read_rest_of_record(void (*dispatch_transform)())
     read_line(line_buf);  // }
     for (int step = 0; step < 3; ++step) {
         read_line(line_buf);
+        if constexpr (observing)
+            observe_transform_line();
         dispatch_transform();
     }
     write_brush();

@@ -8,16 +8,6 @@
 
 namespace {
 
-// The corners each face takes its points from; corner 5 is used by none.
-constexpr int face_corners[6][3] = {
-    {3, 0, 7},  // x = x1
-    {2, 6, 1},  // x = x2
-    {3, 7, 2},  // y = y1
-    {0, 1, 4},  // y = y2
-    {3, 2, 0},  // z = z1
-    {7, 4, 6},  // z = z2
-};
-constexpr int used_corners[] = {0, 1, 2, 3, 4, 6, 7};
 
 // A corner as the map writes a point: "x y z", each cut toward zero. Each
 // corner stands in two or three faces, so it is made once per brush.
@@ -65,6 +55,10 @@ bool box_is_inside_out()
 
 void write_brush()
 {
+    if constexpr (observing) {
+        observe_brush();
+        return;  // the checker writes no map
+    }
     std::array<point_text, 8> points;
     for (int corner : used_corners)
         points[corner] = make_point_text(box_corners[corner]);

@@ -77,17 +77,17 @@ void rotate_corners()
 // The y angle is negated as in a vector rotation, so a single-axis line turns
 // the box as the vector line with its angle in that axis's place. Any other
 // letter, or none, leaves the angles of the last rotation of the run.
-void set_angles_by_axis(float d, char axis)
+bool set_angles_by_axis(float d, char axis)
 {
     switch (axis) {
-    case 'x': rotate_angles = {d, 0.0, 0.0}; break;
-    case 'y': rotate_angles = {0.0, -static_cast<double>(d), 0.0}; break;
-    case 'z': rotate_angles = {0.0, 0.0, d}; break;
-    default: break;
+    case 'x': rotate_angles = {d, 0.0, 0.0}; return true;
+    case 'y': rotate_angles = {0.0, -static_cast<double>(d), 0.0}; return true;
+    case 'z': rotate_angles = {0.0, 0.0, d}; return true;
+    default: return false;
     }
 }
 
-void translate_along_axis()
+void translate_along_axis([[maybe_unused]] transform_op op)
 {
     float d = 0.0f;
     char axis = '\0';
@@ -96,6 +96,8 @@ void translate_along_axis()
                                    : axis == 'y' ? &box_corner::y
                                    : axis == 'z' ? &box_corner::z
                                                  : nullptr;
+    if constexpr (observing)
+        observe_transform(op, coordinate != nullptr);
     if (coordinate == nullptr)
         return;
     for (box_corner& c : box_corners)
@@ -109,6 +111,8 @@ void apply_scale_vector()
     scan<"%s %c %f %c %f %c %f %c">(line_buf, discard_word, discard_char, scale_factors[0], discard_char,
          scale_factors[1], discard_char, scale_factors[2], discard_char);
     scale_corners(scale_factors[0], scale_factors[1], scale_factors[2]);
+    if constexpr (observing)
+        observe_transform(transform_op::scale_vector, true);
 }
 
 void apply_scale_uniform()
@@ -117,6 +121,8 @@ void apply_scale_uniform()
     scan<"%s %f">(line_buf, discard_word, s);
     scale_factors = {s, s, s};
     scale_corners(s, s, s);
+    if constexpr (observing)
+        observe_transform(transform_op::scale_uniform, true);
 }
 
 void apply_rotate_vector()
@@ -126,6 +132,8 @@ void apply_rotate_vector()
          discard_char);
     rotate_angles = {p, -static_cast<double>(q), r};
     rotate_corners();
+    if constexpr (observing)
+        observe_transform(transform_op::rotate_vector, true);
 }
 
 void apply_rotate_axis()
@@ -133,8 +141,10 @@ void apply_rotate_axis()
     float d = 0.0f;
     char axis = '\0';
     scan<"  %s %f %c %c">(line_buf, discard_word, d, discard_char, axis);
-    set_angles_by_axis(d, axis);
+    bool set = set_angles_by_axis(d, axis);
     rotate_corners();
+    if constexpr (observing)
+        observe_transform(transform_op::rotate_axis, set);
 }
 
 void apply_rotate_axis_nested()
@@ -142,8 +152,10 @@ void apply_rotate_axis_nested()
     float d = 0.0f;
     char axis = '\0';
     scan<"    %s %f %c %c">(line_buf, discard_word, d, discard_char, axis);
-    set_angles_by_axis(d, axis);
+    bool set = set_angles_by_axis(d, axis);
     rotate_corners();
+    if constexpr (observing)
+        observe_transform(transform_op::rotate_axis_nested, set);
 }
 
 void apply_translate_vector()
@@ -155,16 +167,18 @@ void apply_translate_vector()
         c.y = c.y + translate_offsets[1];
         c.z = c.z + translate_offsets[2];
     }
+    if constexpr (observing)
+        observe_transform(transform_op::translate_vector, true);
 }
 
 void apply_translate_axis()
 {
     if (matches_prefix(line_buf, "  translat", 10))
-        translate_along_axis();
+        translate_along_axis(transform_op::translate_axis);
 }
 
 void apply_translate_axis_nested()
 {
     if (matches_prefix(line_buf, "    translat", 12))
-        translate_along_axis();
+        translate_along_axis(transform_op::translate_axis_nested);
 }

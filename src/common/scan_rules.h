@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "common/format_text.h"
+#include "common/observe.h"
 
 inline constexpr std::size_t word_capacity = 256;  // 255 characters and the NUL
 using scan_word = std::array<char, word_capacity>;
@@ -107,6 +108,15 @@ constexpr bool only_blanks_between_conversions()
     return true;
 }
 
+// How many of the first `filled` conversions of F are numbers, for each `filled`.
+template <format_text F>
+inline constexpr auto numbers_among_first = [] {
+    std::array<int, F.conversions() + 1> numbers{};
+    for (std::size_t i = 0; i < F.conversions(); ++i)
+        numbers[i + 1] = numbers[i] + (F.letter(i) == 'f');
+    return numbers;
+}();
+
 template <format_text F, std::size_t I, typename Target>
 inline constexpr bool fits =
     (F.letter(I) == 'c' && (std::is_same_v<Target, char> || std::is_same_v<Target, discarded_char>)) ||
@@ -126,6 +136,10 @@ int scan(const char* line, Targets&... targets)
         int filled = 0;
         (void)(((scan_format::blank_before<F, I> ? skip_white(in) : void()), scan_one(in, targets) && (++filled, true)) &&
                ...);
+        if constexpr (observing) {
+            constexpr auto& numbers = scan_format::numbers_among_first<F>;
+            observe_scan(numbers[static_cast<std::size_t>(filled)], numbers.back());
+        }
         return filled;
     }(std::index_sequence_for<Targets...>{});
 }

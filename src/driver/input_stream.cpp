@@ -76,7 +76,10 @@ bool fill_input()
         if (got < wanted)
             pov_in.at_end = true;
         if (const void* ctrl_z = std::memchr(fresh, 26, got)) {
-            got = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - fresh);
+            std::size_t before = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - fresh);
+            if constexpr (observing)
+                observe_ctrl_z(before + 1 < got || !pov_in.at_end);
+            got = before;
             pov_in.at_end = true;
         }
         pov_in.pos = 0;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "common/observe.h"
+
 // The fuzz build reads in small chunks, so that every rule meets the edge of
 // the buffer often.
 #ifndef ZANDREL_INPUT_CHUNK_SIZE

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "common/format_text.h"
+#include "common/observe.h"
 
 inline constexpr std::size_t output_chunk_size = 64 * 1024;
 
@@ -163,6 +164,9 @@ template <format_text F, typename... Values>
 void write_map(const Values&... values)
 {
     static_assert(sizeof...(Values) == F.conversions(), "one value for each conversion");
+    if constexpr (observing)
+        return;  // the checker writes no map
+
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         static_assert((map_format::fits<F, I, Values> && ...), "%d and %i take an int, %s a fixed_text");
         constexpr std::size_t most = (map_format::piece<F, 0>::size + ... + map_format::piece<F, I + 1>::size) +

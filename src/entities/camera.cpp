@@ -13,8 +13,11 @@ void convert_camera()
     for (int unused = 0; unused < 5; ++unused)
         read_line(line_buf);
 
+    int origin_x = to_map_int(x), origin_y = to_map_int(y), origin_z = to_map_int(z);
+    if constexpr (observing)
+        observe_player_start(origin_x, origin_y, origin_z);
     write_map<"{\n">();
     write_map<" \"classname\"     \"info_player_start\"\n">();
-    write_map<" \"origin\"        \"%i %i %i\"\n">(to_map_int(x), to_map_int(y), to_map_int(z));
+    write_map<" \"origin\"        \"%i %i %i\"\n">(origin_x, origin_y, origin_z);
     write_map<" \"angle\" \"0\"\n}\n">();
 }

@@ -16,9 +16,12 @@ void convert_light_source()
     // The product of two floats is exact as a double; it is cut from there,
     // never rounded back to a float first.
     int brightness = to_map_int(static_cast<double>(brightness_factor) * static_cast<double>(c));
+    int origin_x = to_map_int(x), origin_y = to_map_int(y), origin_z = to_map_int(z);
+    if constexpr (observing)
+        observe_light(origin_x, origin_y, origin_z, brightness);
     write_map<"{\n">();
     write_map<" \"light\" \"%d\"\n">(brightness);
-    write_map<" \"origin\" \"%d %d %d\"\n">(to_map_int(x), to_map_int(y), to_map_int(z));
+    write_map<" \"origin\" \"%d %d %d\"\n">(origin_x, origin_y, origin_z);
     write_map<" \"classname\" \"light\"\n">();
     write_map<"}\n">();
 }

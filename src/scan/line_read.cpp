@@ -47,8 +47,11 @@ std::size_t copy_through_line_feed(char* out, const char* text, std::size_t coun
 
 std::size_t read_line(char (&buffer)[line_capacity])
 {
-    if (!input_available())
+    if (!input_available()) {
+        if constexpr (observing)
+            observe_line(buffer, 0);
         return 0;
+    }
     std::size_t stored = 0;
     while (stored < line_capacity - 1 && input_available()) {
         std::size_t room = line_capacity - 1 - stored;
@@ -61,6 +64,8 @@ std::size_t read_line(char (&buffer)[line_capacity])
             break;
     }
     buffer[stored] = '\0';
+    if constexpr (observing)
+        observe_line(buffer, stored);
     return stored;
 }
 
@@ -87,11 +92,17 @@ void skip_pieces_not_starting_with(char first, char second)
 
 void read_word(scan_word& word)
 {
+    [[maybe_unused]] std::size_t line_feeds = 0;
     for (;;) {
-        if (!input_available())
+        if (!input_available()) {
+            if constexpr (observing)
+                observe_word(line_feeds, false);
             return;
+        }
         if (!is_white(pov_in.buffer[pov_in.pos]))
             break;
+        if constexpr (observing)
+            line_feeds += pov_in.buffer[pov_in.pos] == '\n';
         ++pov_in.pos;
     }
     std::size_t stored = 0;
@@ -111,4 +122,6 @@ void read_word(scan_word& word)
             break;  // white space ends the word
     }
     word[stored] = '\0';
+    if constexpr (observing)
+        observe_word(line_feeds, true);
 }

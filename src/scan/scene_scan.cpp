@@ -15,37 +15,56 @@ void reset_scan_state()
     std::memset(line_buf, 0, sizeof line_buf);
 }
 
+// Both openers are tested before either converter runs, so the lines a
+// converter leaves in line_buf never start a second conversion. Lines that
+// cannot begin an opener are passed over without being stored: line_buf is
+// only ever looked at by a converter, just after its opener. The checker
+// sees every line, so it passes over none.
+bool scan_next_box_line()
+{
+    if constexpr (!observing)
+        skip_pieces_not_starting_with('b', ' ');
+    if (!read_line(line_buf))
+        return false;
+    bool top_level_box = opens_box(line_buf);
+    bool nested_box = opens_nested_box(line_buf);
+    if constexpr (observing)
+        observe_opener(top_level_box ? opener::box : nested_box ? opener::nested_box : opener::none);
+    if (top_level_box)
+        convert_box();
+    if (nested_box)
+        convert_box_nested();
+    if constexpr (observing)
+        observe_step_end();
+    return true;
+}
+
+bool scan_next_entity_line()
+{
+    if constexpr (!observing)
+        skip_pieces_not_starting_with('c', 'l');
+    if (!read_line(line_buf))
+        return false;
+    bool camera = opens_camera(line_buf);
+    bool light_source = opens_light_source(line_buf);
+    if constexpr (observing)
+        observe_opener(camera ? opener::camera : light_source ? opener::light_source : opener::none);
+    if (camera)
+        convert_camera();
+    if (light_source)
+        convert_light_source();
+    if constexpr (observing)
+        observe_step_end();
+    return true;
+}
+
 void scan_scene()
 {
-    // Both openers are tested before either converter runs, so the lines a
-    // converter leaves in line_buf never start a second conversion. Lines
-    // that cannot begin an opener are passed over without being stored:
-    // line_buf is only ever looked at by a converter, just after its opener.
-    for (;;) {
-        skip_pieces_not_starting_with('b', ' ');
-        if (!read_line(line_buf))
-            break;
-        bool top_level_box = matches_prefix(line_buf, "box { //", 8);
-        bool nested_box = matches_prefix(line_buf, "  box { //", 10);
-        if (top_level_box)
-            convert_box();
-        if (nested_box)
-            convert_box_nested();
+    while (scan_next_box_line()) {
     }
     if (pov_in.failed || !rewind_input())
         return;
     write_map<"}\n">();
-
-    for (;;) {
-        skip_pieces_not_starting_with('c', 'l');
-        if (!read_line(line_buf))
-            break;
-        bool camera = matches_prefix(line_buf, "camera {  //", 12);
-        // Only 18 of the opener's 19 characters are compared.
-        bool light_source = matches_prefix(line_buf, "light_source {   //", 18);
-        if (camera)
-            convert_camera();
-        if (light_source)
-            convert_light_source();
+    while (scan_next_entity_line()) {
     }
 }

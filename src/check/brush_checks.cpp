@@ -1,0 +1,108 @@
+#include "check/brush_checks.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "box/box_record.h"
+#include "box/brush_writer.h"
+#include "common/map_int.h"
+
+namespace {
+
+using point = std::array<long long, 3>;
+constexpr const char* axis_names[] = {"x", "y", "z"};
+
+// The corners as the brush writer writes them: each coordinate cut toward zero.
+std::array<point, 8> written_corners()
+{
+    std::array<point, 8> points{};
+    for (int corner : used_corners) {
+        const box_corner& c = box_corners[static_cast<std::size_t>(corner)];
+        points[static_cast<std::size_t>(corner)] = {to_map_int(c.x), to_map_int(c.y), to_map_int(c.z)};
+    }
+    return points;
+}
+
+// The face's three points lie on one line or coincide. Exact for coordinates
+// within the map formats' range; beyond it the range warning comes first.
+bool face_has_no_plane(const std::array<point, 8>& p, const int (&face)[3])
+{
+    const point& a = p[static_cast<std::size_t>(face[0])];
+    const point& b = p[static_cast<std::size_t>(face[1])];
+    const point& c = p[static_cast<std::size_t>(face[2])];
+    double u[3], v[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        u[i] = static_cast<double>(a[i] - b[i]);
+        v[i] = static_cast<double>(c[i] - b[i]);
+    }
+    return u[1] * v[2] == u[2] * v[1] && u[2] * v[0] == u[0] * v[2] && u[0] * v[1] == u[1] * v[0];
+}
+
+}  // namespace
+
+std::vector<std::string> check_brush(bool square_turns)
+{
+    std::vector<std::string> warnings;
+    std::array<point, 8> p = written_corners();
+
+    long long farthest = 0;
+    for (int corner : used_corners)
+        for (long long v : p[static_cast<std::size_t>(corner)])
+            if ((v < -32768 || v > 32767) && std::llabs(v) > std::llabs(farthest))
+                farthest = v;
+    if (farthest != 0)
+        warnings.push_back("gets a coordinate of " + std::to_string(farthest) +
+                           ", beyond -32768 to 32767, the range the common map formats hold");
+
+    bool flat = false;
+    for (const auto& face : face_corners)
+        flat = flat || face_has_no_plane(p, face);
+    if (flat) {
+        std::string axes;
+        for (std::size_t i = 0; i < 3; ++i) {
+            long long low = p[0][i], high = p[0][i];
+            for (int corner : used_corners) {
+                low = std::min(low, p[static_cast<std::size_t>(corner)][i]);
+                high = std::max(high, p[static_cast<std::size_t>(corner)][i]);
+            }
+            if (low == high)
+                axes += (axes.empty() ? "" : " and ") + std::string(axis_names[i]);
+        }
+        warnings.push_back(std::string("comes out flat") +
+                           (axes.empty() ? ", with faces that have no plane"
+                                         : ": its size along " + axes + " is 0 after the cut toward zero") +
+                           "; map compilers drop a brush without volume, so make the box at least 1 unit thick");
+        return warnings;  // a flat brush has no faces to be slanted
+    }
+
+    if (!square_turns)
+        return warnings;
+    for (const auto& face : face_corners) {
+        // A face of an unslanted brush has all three points on one axis value.
+        std::size_t axis = 0;
+        long long spread[3];
+        for (std::size_t i = 0; i < 3; ++i) {
+            long long a = p[static_cast<std::size_t>(face[0])][i], b = p[static_cast<std::size_t>(face[1])][i],
+                      c = p[static_cast<std::size_t>(face[2])][i];
+            spread[i] = std::max({a, b, c}) - std::min({a, b, c});
+            if (spread[i] < spread[axis])
+                axis = i;
+        }
+        if (spread[axis] == 0)
+            continue;
+        long long low = p[static_cast<std::size_t>(face[0])][axis], high = low;
+        for (int corner : face) {
+            low = std::min(low, p[static_cast<std::size_t>(corner)][axis]);
+            high = std::max(high, p[static_cast<std::size_t>(corner)][axis]);
+        }
+        warnings.push_back("is turned by a multiple of 90 degrees, but its brush comes out slanted: the turn "
+                           "leaves coordinates a hair off whole numbers and the cut toward zero puts one face at " +
+                           std::string(axis_names[axis]) + " " + std::to_string(low) + " at one end and " +
+                           std::to_string(high) +
+                           " at the other; overlap its neighbours by a unit or more so that no gap (a leak) opens, "
+                           "or give the box its turned corners and no rotate line");
+        break;
+    }
+    return warnings;
+}

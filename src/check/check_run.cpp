@@ -1,0 +1,181 @@
+#include "check/check_run.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "box/box_record.h"
+#include "check/observer.h"
+#include "driver/input_stream.h"
+#include "scan/scene_scan.h"
+
+namespace {
+
+constexpr const char* usage =
+    "usage: zandrel-check [--list] SCENE.pov\n"
+    "Reports, line by line, what zandrel does with the scene: what it skips, what it reads\n"
+    "out of step and what the map compilers will not like. --list also names every object\n"
+    "that converts and the brush or entity of the map it becomes.\n";
+
+// The passes take turns: a pass runs until it is this many lines ahead of
+// the other or has this many findings waiting, which bounds the memory.
+constexpr long lines_ahead = 65536;
+constexpr std::size_t findings_waiting = 4096;
+
+// Each pass reads the scene through a stream of its own; the one whose turn
+// it is stands in pov_in, where the converter's code reads.
+std::array<input_stream, 2> streams;
+std::array<bool, 2> finished;
+
+bool run_pass_step(int pass)
+{
+    return pass == 0 ? scan_next_box_line() : scan_next_entity_line();
+}
+
+// Writes out the waiting findings that no finding still to come can precede:
+// a finding of pass 1 about line L goes before pass 2's findings about L.
+void print_ready(std::FILE* out, const std::string& file, long& warnings)
+{
+    for (;;) {
+        std::deque<finding>& first = findings_of(0);
+        std::deque<finding>& second = findings_of(1);
+        int from = -1;
+        if (!first.empty() && (second.empty() || first.front().line <= second.front().line))
+            from = 0;
+        else if (!second.empty())
+            from = 1;
+        if (from < 0)
+            return;
+        long line = findings_of(from).front().line;
+        int other = 1 - from;
+        bool ready = finished[static_cast<std::size_t>(other)] ||
+                     (from == 0 ? line <= next_line_of(other) : line < next_line_of(other));
+        if (!ready)
+            return;
+        finding f = std::move(findings_of(from).front());
+        findings_of(from).pop_front();
+        warnings += f.warning;
+        print_finding(out, file, f);
+    }
+}
+
+std::string reason_for_failure(const char* path)
+{
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        return "it is a directory";
+    return errno != 0 ? std::strerror(errno) : "it cannot be opened";
+}
+
+}  // namespace
+
+int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
+{
+    bool list = false;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(usage, out);
+            return 0;
+        }
+        if (argument == "--list") {
+            list = true;
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            std::fprintf(err, "zandrel-check: unknown option %s\n%s", argv[i], usage);
+            return 2;
+        } else if (path == nullptr) {
+            path = argv[i];
+        } else {
+            std::fprintf(err, "zandrel-check: one scene at a time\n%s", usage);
+            return 2;
+        }
+    }
+    if (path == nullptr) {
+        std::fputs(usage, err);
+        return 2;
+    }
+    const std::string file = path;
+
+    reset_scan_state();
+    reset_box_state();
+    reset_observer(list);
+    // Pass 1 reads the scene again from its start, as the converter does
+    // after its rewind; here through a second handle of its own.
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+        errno = 0;
+        bool opened = open_input(path);
+        std::string reason = opened ? "" : reason_for_failure(path);
+        bool readable_twice = opened && (pass == 1 || rewind_input());
+        std::swap(pov_in, streams[pass]);
+        if (!readable_twice) {
+            for (input_stream& stream : streams) {
+                std::swap(pov_in, stream);
+                close_input();
+            }
+            if (!opened)
+                std::fprintf(err, "zandrel-check: cannot open %s: %s\n", path, reason.c_str());
+            else
+                std::fprintf(err,
+                             "zandrel-check: cannot read %s twice, as zandrel does: it is not a file that can "
+                             "be read again (a pipe?)\n",
+                             path);
+            return 2;
+        }
+    }
+
+    finished = {false, false};
+    long warnings = 0;
+    bool unreadable = false;
+    while (!(finished[0] && finished[1]) && !unreadable) {
+        int pass = finished[0] ? 1 : finished[1] ? 0 : next_line_of(1) < next_line_of(0) ? 1 : 0;
+        int other = 1 - pass;
+        std::swap(pov_in, streams[static_cast<std::size_t>(pass)]);
+        observed_pass = pass;
+        long limit = next_line_of(other) + lines_ahead;
+        do {
+            if (!run_pass_step(pass)) {
+                finished[static_cast<std::size_t>(pass)] = true;
+                finish_pass(pass);
+            }
+        } while (!finished[static_cast<std::size_t>(pass)] &&
+                 (finished[static_cast<std::size_t>(other)] || next_line_of(pass) <= limit) &&
+                 findings_of(pass).size() < findings_waiting);
+        unreadable = pov_in.failed;
+        std::swap(pov_in, streams[static_cast<std::size_t>(pass)]);
+        print_ready(out, file, warnings);
+    }
+    for (input_stream& stream : streams) {
+        std::swap(pov_in, stream);
+        close_input();
+    }
+    if (unreadable) {
+        std::fprintf(err, "zandrel-check: cannot read %s: %s\n", path, errno != 0 ? std::strerror(errno) : "read error");
+        return 2;
+    }
+
+    if (counts.brushes == 0) {
+        print_finding(out, file,
+                      {0, true,
+                       "the map gets no brushes: no line opens a box with \"box { //\" or \"  box { //\", and map "
+                       "compilers fail on an empty world",
+                       {}});
+        ++warnings;
+    }
+    if (counts.player_starts == 0) {
+        print_finding(out, file,
+                      {0, true,
+                       "the map gets no player start: no line opens a camera with \"camera {  //\", and the map "
+                       "compilers and the game need one",
+                       {}});
+        ++warnings;
+    }
+    std::fprintf(out, "%s: %s, %s, %s; %s\n", path, count_of(counts.brushes, "brush", "brushes").c_str(),
+                 count_of(counts.player_starts, "player start", "player starts").c_str(),
+                 count_of(counts.lights, "light", "lights").c_str(), count_of(warnings, "warning", "warnings").c_str());
+    return warnings == 0 ? 0 : 1;
+}

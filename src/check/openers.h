@@ -1,0 +1,19 @@
+// Lines that look like an object's opening line but are not one, the names
+// objects carry on their opening lines, and byte-order marks.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// For a line the scanner examined and that opened nothing: the warning's text
+// when, leading white space dropped and capitals aside, it begins with the
+// keyword of an object of that pass (box for pass 1, camera or light_source
+// for pass 2), optional white space and "{".
+std::optional<std::string> near_miss_opener(std::string_view line, int pass);
+
+// The text after "//" on an opening line, white space trimmed.
+std::string object_name(std::string_view line);
+
+// The warning's text when the file's first line begins with a byte-order mark.
+std::optional<std::string> byte_order_mark(std::string_view first_line);
