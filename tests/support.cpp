@@ -10,7 +10,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "driver/run.h"
 
 namespace test {
 
@@ -55,27 +54,6 @@ std::string crlf(std::string_view text)
     return out;
 }
 
-std::string convert(std::string_view scene)
-{
-    scratch_dir dir;
-    std::string scene_path = dir.file("scene.pov");
-    std::string map_path = dir.file("scene.map");
-    write_file(scene_path, scene);
-    std::FILE* quiet = std::fopen("/dev/null", "w");
-    console_out = console_err = quiet;
-    char program[] = "zandrel";
-    char* argv[] = {program, scene_path.data(), map_path.data(), nullptr};
-    int status = run_converter(3, argv);
-    console_out = stdout;
-    console_err = stderr;
-    std::fclose(quiet);
-    if (status != 0)
-        throw std::runtime_error("conversion failed with status " + std::to_string(status));
-    if (read_file(scene_path) != scene)
-        throw std::runtime_error("the conversion changed its scene file");
-    return read_file(map_path);
-}
-
 run_result run_binary(const scratch_dir& dir, const std::string& arguments, const std::string& prefix)
 {
     std::string out = dir.file("stdout.txt");
@@ -89,10 +67,14 @@ run_result run_binary(const scratch_dir& dir, const std::string& arguments, cons
     return result;
 }
 
-long peak_memory_kib(const scratch_dir& dir, const std::string& scene)
+long peak_memory_kib(const scratch_dir& dir, const std::string& scene, const std::string& program,
+                     const std::string& output)
 {
-    run_result result = run_binary(dir, "'" + scene + "' out.map", "'" MEASURE_RUN "'");
-    std::istringstream figures(result.err);
+    std::string out = dir.file("stdout.txt");
+    std::string command = "cd '" + dir.path.string() + "' && '" MEASURE_RUN "' '" + program + "' '" + scene + "' " +
+                          output + " >'" + out + "' 2>'" + dir.file("figures.txt") + "'";
+    std::system(command.c_str());
+    std::istringstream figures(read_file(dir.file("figures.txt")));
     double wall = 0;
     long peak = 0;
     figures >> wall >> peak;

@@ -25,7 +25,8 @@ std::string read_file(const std::string& path);
 std::string crlf(std::string_view text);
 
 // Converts `scene` in-process and returns the map file's bytes; throws if the
-// run fails or leaves the scene file changed in any byte.
+// run fails or leaves the scene file changed in any byte. (In the converter's
+// tests only: the checker's tests link the converter built for observing.)
 std::string convert(std::string_view scene);
 
 // The world entity's three opening lines and its closing line, LF ends.
@@ -42,7 +43,9 @@ struct run_result {
 // an optional prefix command (such as a user switch).
 run_result run_binary(const scratch_dir& dir, const std::string& arguments, const std::string& prefix = "");
 
-// The peak resident memory, in KiB, of the built zandrel converting `scene`.
-long peak_memory_kib(const scratch_dir& dir, const std::string& scene);
+// The peak resident memory, in KiB, of a built program (zandrel by default)
+// run on `scene`.
+long peak_memory_kib(const scratch_dir& dir, const std::string& scene, const std::string& program = ZANDREL_BIN,
+                     const std::string& output = "out.map");
 
 }  // namespace test

@@ -70,9 +70,11 @@ TEST(manual, renders_without_warnings)
     if (!have("groff"))
         GTEST_SKIP() << "groff is not installed";
     test::scratch_dir dir;
-    std::string command = "groff -man -ww -z '" ZANDREL_MANUAL "' 2>'" + dir.file("warnings.txt") + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(test::read_file(dir.file("warnings.txt")), "");
+    for (const char* page : {ZANDREL_MANUAL, ZANDREL_CHECK_MANUAL}) {
+        std::string command = std::string("groff -man -ww -z '") + page + "' 2>'" + dir.file("warnings.txt") + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << page;
+        EXPECT_EQ(test::read_file(dir.file("warnings.txt")), "") << page;
+    }
 }
 
 TEST(manual, every_message_it_quotes_is_one_the_program_prints)
@@ -116,6 +118,18 @@ TEST(manual, is_installed_with_the_program)
     std::filesystem::path page = prefix.path / "share/man/man1/zandrel.1";
     ASSERT_TRUE(std::filesystem::exists(page));
     EXPECT_EQ(test::read_file(page.string()), test::read_file(ZANDREL_MANUAL));
+    std::filesystem::path check_page = prefix.path / "share/man/man1/zandrel-check.1";
+    ASSERT_TRUE(std::filesystem::exists(check_page));
+    EXPECT_EQ(test::read_file(check_page.string()), test::read_file(ZANDREL_CHECK_MANUAL));
+    // The checker is installed beside it and answers its usage.
+    std::string help = "'";
+    help += (prefix.path / "bin/zandrel-check").string();
+    help += "' --help >'";
+    help += (prefix.path / "help.txt").string();
+    help += "'";
+    ASSERT_EQ(std::system(help.c_str()), 0);
+    EXPECT_EQ(test::read_file((prefix.path / "help.txt").string()).rfind("usage: zandrel-check [--list] SCENE.pov\n", 0),
+              0u);
     // The installed program runs: with no arguments it prints its banner and usage.
     std::filesystem::path program = prefix.path / "bin/zandrel";
     std::filesystem::path out = prefix.path / "out.txt";

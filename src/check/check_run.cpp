@@ -131,6 +131,7 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
     finished = {false, false};
     long warnings = 0;
     bool unreadable = false;
+    int read_error = 0;
     while (!(finished[0] && finished[1]) && !unreadable) {
         int pass = finished[0] ? 1 : finished[1] ? 0 : next_line_of(1) < next_line_of(0) ? 1 : 0;
         int other = 1 - pass;
@@ -146,6 +147,7 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
                  (finished[static_cast<std::size_t>(other)] || next_line_of(pass) <= limit) &&
                  findings_of(pass).size() < findings_waiting);
         unreadable = pov_in.failed;
+        read_error = errno;
         std::swap(pov_in, streams[static_cast<std::size_t>(pass)]);
         print_ready(out, file, warnings);
     }
@@ -154,7 +156,8 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
         close_input();
     }
     if (unreadable) {
-        std::fprintf(err, "zandrel-check: cannot read %s: %s\n", path, errno != 0 ? std::strerror(errno) : "read error");
+        std::fprintf(err, "zandrel-check: cannot read %s: %s\n", path,
+                     read_error != 0 ? std::strerror(read_error) : "read error");
         return 2;
     }
 

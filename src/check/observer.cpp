@@ -108,6 +108,7 @@ struct pass_state {
     step current;
     long box_before = 0;       // the box whose record the scanner's last lines followed
     int extra_transforms = 0;  // transform lines seen since that record's end
+    long skipped_box_until = 0;  // the last line of a box that is not converted
     long point_entities = 0;
     bool ctrl_z_with_more = false;
 };
@@ -410,22 +411,35 @@ bool is_transform_word(std::string_view line)
     return false;
 }
 
+// The lines of a box that is not converted are its own, not strays: a box
+// takes seven lines after its opening line.
+void skip_box_lines(pass_state& ps, long opener_line)
+{
+    ps.skipped_box_until = std::max(ps.skipped_box_until, opener_line + 7);
+}
+
 void check_scanner_line(pass_state& ps, step& s)
 {
     const piece& p = s.first();
     if (ps.first_piece && observed_pass == 0)
-        if (auto bom = byte_order_mark(p.text))
+        if (auto bom = byte_order_mark(p.text)) {
             add(s, p.line, *bom);
+            const char* after_mark = p.text.c_str() + (p.text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
+            if (after_mark != p.text.c_str() && (opens_box(after_mark) || opens_nested_box(after_mark)))
+                skip_box_lines(ps, p.line);
+        }
     if (!p.starts_line)
         return;
     if (auto miss = near_miss_opener(p.text, observed_pass)) {
         add(s, p.line, *miss);
+        if (observed_pass == 0)
+            skip_box_lines(ps, p.line);
         return;
     }
     if (observed_pass != 0)
         return;
     std::string_view line = trimmed(p.text);
-    if (!is_transform_word(line)) {
+    if (!is_transform_word(line) || p.line <= ps.skipped_box_until) {
         ps.box_before = 0;
         return;
     }
@@ -454,6 +468,8 @@ void check_swallowed(step& s)
                                                                             : nullptr);
         if (kind == nullptr)
             continue;
+        if (observed_pass == 0)
+            skip_box_lines(pass(), p.line);
         std::string role = p.role.empty() ? "the " + ordinal(static_cast<long>(i)) + " line" : p.role;
         finding f{p.line, true,
                   quoted(p.text) + " opens a " + kind + ", but it is read as " + role + " of " + the_object(s) +
