@@ -71,8 +71,11 @@ long peak_memory_kib(const scratch_dir& dir, const std::string& scene, const std
                      const std::string& output)
 {
     std::string out = dir.file("stdout.txt");
-    std::string command = "cd '" + dir.path.string() + "' && '" MEASURE_RUN "' '" + program + "' '" + scene + "' " +
-                          output + " >'" + out + "' 2>'" + dir.file("figures.txt") + "'";
+    // Under AddressSanitizer freed memory waits in a quarantine of up to 256 MiB
+    // before it is reused; measured without it, the peak is the program's own.
+    std::string command = "cd '" + dir.path.string() + "' && ASAN_OPTIONS=quarantine_size_mb=0 '" MEASURE_RUN "' '" +
+                          program + "' '" + scene + "' " + output + " >'" + out + "' 2>'" + dir.file("figures.txt") +
+                          "'";
     std::system(command.c_str());
     std::istringstream figures(read_file(dir.file("figures.txt")));
     double wall = 0;

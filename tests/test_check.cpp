@@ -667,6 +667,9 @@ TEST(check, the_mistakes_example_and_what_the_readme_says_of_it)
 
 TEST(check, memory_does_not_grow_with_the_scene)
 {
+#ifdef ZANDREL_SANITIZED
+    GTEST_SKIP() << "under the sanitizers every allocation carries their own bookkeeping";
+#endif
     test::scratch_dir dir;
     test::write_file(dir.file("small.pov"), good);
     std::string many;

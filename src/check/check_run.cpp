@@ -24,7 +24,7 @@ constexpr const char* usage =
 // The passes take turns: a pass runs until it is this many lines ahead of
 // the other or has this many findings waiting, which bounds the memory.
 constexpr long lines_ahead = 65536;
-constexpr std::size_t findings_waiting = 4096;
+constexpr std::size_t findings_waiting = 1024;
 
 // Each pass reads the scene through a stream of its own; the one whose turn
 // it is stands in pov_in, where the converter's code reads.

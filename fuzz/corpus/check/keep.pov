@@ -1,0 +1,152 @@
+// Moray export: keep.mdl
+// A small sealed keep: floor, ceiling, four walls, a turned pillar, two crates,
+// a gate and a ledge, lit by a lamp and two torches.
+
+#include "colors.inc"
+#include "textures.inc"
+
+global_settings { assumed_gamma 1.0 }
+
+camera {  // Camera01
+  location  <0, -96, 40>
+  direction <0, 1.5, 0>
+  up <0, 0, 1>
+  right <1.33333, 0, 0>
+  look_at <0, 0, 32>
+}
+
+light_source {   // Light01
+  <0, 0, 112>
+  color rgb <0.6, 0.6, 0.5>
+}
+
+light_source {   // Torch01
+  <-96, 96, 64>
+  color rgb <0.35, 0.2, 0.1>
+}
+
+box { // Floor
+  <-144, -144, -16>, <144, 144, 0>
+  texture {
+    FLOOR_1
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, 0, 0>
+}
+
+box { // Ceiling
+  <-144, -144, 128>, <144, 144, 144>
+  texture {
+    CEILING_1
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, 0, 0>
+}
+
+box { // WallNorth
+  <-1, -0.0625, -0.125>, <1, 0.0625, 1.125>
+  texture {
+    WALL_STONE
+  }
+  scale <144, 128, 128>
+  rotate <0, 0, 0>
+  translate  <0, 136, 0>
+}
+
+box { // WallSouth
+  <-144, -8, -16>, <144, 8, 144>
+  texture {
+    WALL_STONE
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate -136*y
+}
+
+box { // WallEast
+  <-144, -8, -16>, <144, 8, 144>
+  texture {
+    WALL_STONE
+  }
+  scale <1, 1, 1>
+  rotate 90*z
+  translate  <136, 0, 0>
+}
+
+box { // WallWest
+  <-144, -8, -16>, <144, 8, 144>
+  texture {
+    WALL_STONE
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 90>
+  translate -136*x
+}
+
+box { // Pillar
+  <-1, -1, 0>, <1, 1, 10>
+  texture {
+    PILLAR_2
+  }
+  scale 8
+  rotate 45*z
+  translate  <64, 64, 0>
+}
+
+sphere { // Orb
+  <0, 0, 40>, 8
+  texture { Gold_Metal }
+}
+
+union { // Crates
+  box { // Crate01
+    <0, 0, 0>, <32, 32, 32>
+    texture {
+      CRATE_WOOD
+    }
+    scale <1, 1, 1>
+    rotate <0, 0, 0>
+    translate <-96, -96, 0>
+  }
+  box { // Crate02
+    <0, 0, 0>, <24, 24, 24>
+    texture {
+      CRATE_WOOD
+    }
+    scale <1, 1, 1>
+    rotate 30*z
+    translate <-64, -96, 0>
+  }
+  texture { Dark_Wood }
+}
+
+box { // Gate
+  <-24, -12, 0>, <24, 12, 72>
+  texture {
+    DOOR_IRON
+  }
+  rotate <0, 0, 0>
+  translate  <0, -120, 0>
+  scale <1, 1, 1>
+}
+
+box { // Ledge
+  <-96, 128, 56>, <-128, 96, 48>
+  texture {
+    WOOD_PLANK
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, -8, 0>
+}
+
+plane { z, -64
+  texture { pigment { Black } }
+}
+
+light_source {   // Torch02
+  <96, -96, 64>
+  color rgb <0.35, 0.2, 0.1>
+}

@@ -1,0 +1,161 @@
+// The scene checker on arbitrary bytes. Every report must be laid out by its
+// rules: one finding a line, the line findings in scene order, the whole-scene
+// findings after them, the summary last, counts that agree with the notes of
+// --list and with the warnings printed, and an exit status that says the same.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check/check_run.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* why, const std::string& line = "")
+{
+    std::fprintf(stderr, "report rule broken: %s: [%s]\n", why, line.c_str());
+    std::abort();
+}
+
+std::string read_all(std::FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        text.append(chunk, got);
+    return text;
+}
+
+long count_of(const std::string& text, const std::string& piece)
+{
+    long n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+// A note of --list reads KIND "NAME" becomes WHAT N..., the name quoted with
+// its quotes and backslashes escaped, or KIND without a name becomes ...;
+// a note about a related line reads otherwise. Gives WHAT, or "".
+std::string what_it_becomes(const std::string& note)
+{
+    std::size_t at = std::string::npos;
+    for (const char* kind : {"box ", "camera ", "light source "}) {
+        std::string prefix = kind;
+        if (note.rfind(prefix, 0) == 0)
+            at = prefix.size();
+    }
+    if (at == std::string::npos)
+        return "";
+    if (note.compare(at, 14, "without a name") == 0) {
+        at += 14;
+    } else if (at < note.size() && note[at] == '"') {
+        for (++at; at < note.size() && note[at] != '"'; ++at)
+            if (note[at] == '\\')
+                ++at;
+        if (at >= note.size())
+            fail("note with an unclosed name", note);
+        ++at;
+    } else {
+        return "";
+    }
+    std::string rest = note.substr(at);
+    if (rest.rfind(" (in a group)", 0) == 0)
+        rest = rest.substr(13);
+    for (const char* what : {"brush", "player start", "light"})
+        if (rest.rfind(std::string(" becomes ") + what + " ", 0) == 0)
+            return what;
+    fail("note that says nothing it becomes", note);
+}
+
+void check_report(const std::string& report, const std::string& path, int status, long scene_lines)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    if (lines.empty())
+        fail("empty report");
+    long warnings = 0, last_line = 0, brushes = 0, starts = 0, lights = 0;
+    bool whole_scene = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind(path + ":", 0) != 0)
+            fail("finding without the file's name", line);
+        std::string rest = line.substr(path.size() + 1);
+        if (rest.rfind(" warning: ", 0) == 0) {
+            whole_scene = true;
+            ++warnings;
+            continue;
+        }
+        std::size_t colon = rest.find(':');
+        if (colon == 0 || colon == std::string::npos || rest.find_first_not_of("0123456789") != colon)
+            fail("finding without a line number", line);
+        long number = std::atol(rest.substr(0, colon).c_str());
+        if (number < 1 || number > scene_lines)
+            fail("line number outside the scene", line);
+        std::string kind = rest.substr(colon + 1);
+        if (whole_scene)
+            fail("line finding after a whole-scene finding", line);
+        if (kind.rfind(" warning: ", 0) == 0) {
+            ++warnings;
+            if (number < last_line)
+                fail("warnings out of line order", line);
+            last_line = number;
+        } else if (kind.rfind(" note: ", 0) != 0) {
+            fail("finding that is neither warning nor note", line);
+        }
+        if (kind.rfind(" note: ", 0) == 0) {
+            std::string becomes = what_it_becomes(kind.substr(7));
+            brushes += becomes == "brush";
+            starts += becomes == "player start";
+            lights += becomes == "light";
+        }
+        if (kind.find('\n') != std::string::npos || kind.find('\r') != std::string::npos)
+            fail("line end inside a finding", line);
+    }
+    auto plural = [](long n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string summary = path + ": " + plural(brushes, "brush", "brushes") + ", " +
+                          plural(starts, "player start", "player starts") + ", " + plural(lights, "light", "lights") +
+                          "; " + plural(warnings, "warning", "warnings");
+    if (lines.back() != summary)
+        fail(("summary, expected " + summary).c_str(), lines.back());
+    if (status != (warnings == 0 ? 0 : 1))
+        fail("exit status", std::to_string(status));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    static const std::string scene_path = dir + "/zandrel-fuzz-check-" + std::to_string(getpid()) + ".pov";
+
+    std::string scene(reinterpret_cast<const char*>(data), size);
+    {
+        std::ofstream file(scene_path, std::ios::binary | std::ios::trunc);
+        file.write(scene.data(), static_cast<std::streamsize>(scene.size()));
+    }
+    std::string path = scene_path;
+    char program[] = "zandrel-check";
+    char list[] = "--list";
+    char* argv[] = {program, list, path.data(), nullptr};
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int status = run_checker(3, argv, out, err);
+    std::string report = read_all(out), errors = read_all(err);
+    std::fclose(out);
+    std::fclose(err);
+    if (!errors.empty())
+        fail("a readable scene gave an error", errors);
+    check_report(report, path, status, count_of(scene, "\n") + 1);
+    return 0;
+}
