@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -22,14 +23,48 @@ namespace {
 
 bool list_objects = false;
 
+// What a converter took a line as, once known.
+enum class line_role : unsigned char {
+    unknown,
+    corner,
+    texture_open,
+    texture_name,
+    texture_close,
+    transform,
+    location,
+    position,
+    colour,
+};
+
 // One line read, as the converter stored it.
 struct piece {
     long line;
-    bool starts_line;   // false for the rest of a line read in parts
-    bool after_word;    // the rest of the line the texture name stands on
-    std::string text;
-    std::string role;   // what the converter took it as, once known
+    bool starts_line;  // false for the rest of a line read in parts
+    bool after_word;   // the rest of the line the texture name stands on
+    line_role role;
+    std::size_t transform;  // which of the three, for a transform line
+    std::size_t length;
+    char chars[line_capacity];  // the text and its NUL
+
+    std::string_view text() const { return {chars, length}; }
 };
+
+// "the corner line", "the 2nd transform line"; `index` counts the reads.
+std::string role_text(const piece& p, std::size_t index)
+{
+    switch (p.role) {
+    case line_role::corner: return "the corner line";
+    case line_role::texture_open: return "the opening of the texture block";
+    case line_role::texture_name: return "the line of the texture name";
+    case line_role::texture_close: return "the close of the texture block";
+    case line_role::transform: return "the " + ordinal(static_cast<long>(p.transform)) + " transform line";
+    case line_role::location: return "the location line";
+    case line_role::position: return "the position line";
+    case line_role::colour: return "the colour line";
+    case line_role::unknown: break;
+    }
+    return "the " + ordinal(static_cast<long>(index)) + " line";
+}
 
 struct scan_seen {
     int numbers, wanted;
@@ -67,7 +102,8 @@ struct step {
     std::optional<long> word_line;
     std::string word;
     std::vector<transform_line> transforms;
-    bool square_turns = true;
+    bool square_turns = true;  // every turn of the box by multiples of 90 degrees
+    bool turned = false;       // by anything but zero
     std::vector<finding> found;
 
     const piece& first() const { return piece_slots[0]; }
@@ -88,6 +124,7 @@ void clear_step(step& s)
     s.word_line.reset();
     s.transforms.clear();
     s.square_turns = true;
+    s.turned = false;
     s.found.clear();
 }
 
@@ -159,7 +196,7 @@ std::string the_object(const step& s)
 
 std::string named(const step& s)
 {
-    std::string name = object_name(s.first().text);
+    std::string name = object_name(s.first().text());
     return std::string(object_kind(s.kind)) + (name.empty() ? " without a name" : " " + quoted(name));
 }
 
@@ -168,9 +205,9 @@ void add(step& s, long line, std::string text)
     s.found.push_back({line, true, std::move(text), {}});
 }
 
-const std::string& current_line_text(const step& s)
+std::string_view current_line_text(const step& s)
 {
-    return s.last().text;
+    return s.last().text();
 }
 
 // A list of names joined as "x", "x and y", "x, y and z".
@@ -205,7 +242,7 @@ std::string values_left(const std::vector<std::string>& names, const std::vector
 void check_corner_line(step& s, const scan_seen& scan)
 {
     s.corner_seen = true;
-    s.last().role = "the corner line";
+    s.last().role = line_role::corner;
     long line = s.last().line;
     const box_vectors& v = corner_vectors;
     const std::array<float, 6> values{v.x1, v.y1, v.z1, v.x2, v.y2, v.z2};
@@ -229,8 +266,9 @@ void check_corner_line(step& s, const scan_seen& scan)
 }
 
 // What a transform line that no transform acts on would need to be.
-std::string why_nothing_acts(const step& s, const std::string& text, bool translate_reached)
+std::string why_nothing_acts(const step& s, const piece& p, bool translate_reached)
 {
+    std::string_view text = p.text();
     bool nested = s.kind == opener::nested_box;
     std::string_view line = trimmed(text);
     std::size_t indent = text.find_first_not_of(" \t");
@@ -249,14 +287,14 @@ std::string why_nothing_acts(const step& s, const std::string& text, bool transl
         if (lead.size() != (nested ? 4u : 2u))
             return "it is indented by " + std::to_string(lead.size()) + " blanks, where a transform line begins with " +
                    indentation;
-        if (translate_reached && !nested && text.rfind("  translate <", 0) == 0)
+        if (translate_reached && !nested && text.substr(0, 13) == "  translate <")
             return "a vector translation at the top level needs two blanks before \"<\" (\"  translate  <\"); with "
                    "one it is read as a one-axis translation, which finds no number, so the box is not moved";
         if (translate_reached)
             return "a one-axis translation needs a number and an axis letter x, y or z (\"translate 8*x\"), so the "
                    "box is not moved";
     }
-    if (opens_camera(text.c_str()) || opens_light_source(text.c_str()))
+    if (opens_camera(p.chars) || opens_light_source(p.chars))
         return "it opens the next object, so the box has fewer lines than it should (the object itself is still "
                "converted in the second pass)";
     std::string word(line.substr(0, line.find_first_of(" \t<{")));
@@ -281,11 +319,11 @@ void finish_transform_line(step& s)
     if (acts)
         return;
     const piece& p = s.piece_slots[t.piece];
-    if (opens_box(p.text.c_str()) || opens_nested_box(p.text.c_str()))
+    if (opens_box(p.chars) || opens_nested_box(p.chars))
         return;  // a box opener read here is reported as swallowed
     add(s, p.line,
-        quoted(p.text) + ", the " + ordinal(static_cast<long>(s.transforms.size())) + " transform line of " +
-            the_object(s) + ", changes nothing: " + why_nothing_acts(s, p.text, translate_reached));
+        quoted(p.text()) + ", the " + ordinal(static_cast<long>(s.transforms.size())) + " transform line of " +
+            the_object(s) + ", changes nothing: " + why_nothing_acts(s, p, translate_reached));
 }
 
 std::string axis_list(int from)
@@ -313,7 +351,7 @@ void check_transform(step& s, const op_seen& op)
     const scan_seen scan = s.scans.empty() ? scan_seen{0, 0, false} : s.scans.back();
     const bool report = !t.repeated;
     auto which = [&] {
-        return quoted(p.text) + ", the " + ordinal(static_cast<long>(s.transforms.size())) + " transform line of " +
+        return quoted(p.text()) + ", the " + ordinal(static_cast<long>(s.transforms.size())) + " transform line of " +
                the_object(s) + ",";
     };
     constexpr const char* axes[] = {"x", "y", "z"};
@@ -348,7 +386,7 @@ void check_transform(step& s, const op_seen& op)
         if (report && scan.numbers == 0)
             add(s, line,
                 which() + " gives no factor, so the box keeps its size (factor 1)" +
-                    (p.text.find('<') != std::string::npos ? "; a vector scale has one blank before \"<\"" : ""));
+                    (p.text().find('<') != std::string_view::npos ? "; a vector scale has one blank before \"<\"" : ""));
         sources.scale = {line, line, line};
         break;
     case transform_op::rotate_vector:
@@ -367,7 +405,7 @@ void check_transform(step& s, const op_seen& op)
             text += sources.angles != 0 ? "repeats the turn " + turn_text() + " of the rotate line at line " +
                                               std::to_string(sources.angles)
                                         : "turns nothing, as no rotate line came before";
-            if (p.text.find('<') != std::string::npos)
+            if (p.text().find('<') != std::string_view::npos)
                 text += "; a vector rotation has one blank before \"<\"";
             add(s, line, text);
         }
@@ -378,8 +416,10 @@ void check_transform(step& s, const op_seen& op)
 
     if (op.op == transform_op::rotate_vector || op.op == transform_op::rotate_axis ||
         op.op == transform_op::rotate_axis_nested)
-        for (double angle : rotate_angles)
+        for (double angle : rotate_angles) {
             s.square_turns = s.square_turns && std::fmod(angle, 90.0) == 0;
+            s.turned = s.turned || angle != 0;
+        }
 }
 
 void check_texture_block(step& s)
@@ -387,13 +427,13 @@ void check_texture_block(step& s)
     if (!s.texture_open || !s.word_line)
         return;
     const piece& open = s.piece_slots[*s.texture_open];
-    std::string_view line = trimmed(open.text);
+    std::string_view line = trimmed(open.text());
     bool fits = line.rfind("texture", 0) == 0 && line.back() == '{' &&
                 trimmed(line.substr(7, line.size() - 8)).empty();
     if (fits)
         return;
     add(s, open.line,
-        quoted(open.text) + " is read as the opening of the texture block of " + the_object(s) +
+        quoted(open.text()) + " is read as the opening of the texture block of " + the_object(s) +
             ", so its texture name is the next word, " + quoted(s.word) + " on line " + std::to_string(*s.word_line) +
             "; write the block as \"texture {\", the name and \"}\" on lines of their own");
 }
@@ -422,15 +462,15 @@ void check_scanner_line(pass_state& ps, step& s)
 {
     const piece& p = s.first();
     if (ps.first_piece && observed_pass == 0)
-        if (auto bom = byte_order_mark(p.text)) {
+        if (auto bom = byte_order_mark(p.text())) {
             add(s, p.line, *bom);
-            const char* after_mark = p.text.c_str() + (p.text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
-            if (after_mark != p.text.c_str() && (opens_box(after_mark) || opens_nested_box(after_mark)))
+            const char* after_mark = p.chars + (p.text().rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
+            if (after_mark != p.chars && (opens_box(after_mark) || opens_nested_box(after_mark)))
                 skip_box_lines(ps, p.line);
         }
     if (!p.starts_line)
         return;
-    if (auto miss = near_miss_opener(p.text, observed_pass)) {
+    if (auto miss = near_miss_opener(p.text(), observed_pass)) {
         add(s, p.line, *miss);
         if (observed_pass == 0)
             skip_box_lines(ps, p.line);
@@ -438,7 +478,7 @@ void check_scanner_line(pass_state& ps, step& s)
     }
     if (observed_pass != 0)
         return;
-    std::string_view line = trimmed(p.text);
+    std::string_view line = trimmed(p.text());
     if (!is_transform_word(line) || p.line <= ps.skipped_box_until) {
         ps.box_before = 0;
         return;
@@ -446,11 +486,11 @@ void check_scanner_line(pass_state& ps, step& s)
     if (ps.box_before != 0) {
         ++ps.extra_transforms;
         add(s, p.line,
-            quoted(p.text) + " is applied to nothing: the box at line " + std::to_string(ps.box_before) +
+            quoted(p.text()) + " is applied to nothing: the box at line " + std::to_string(ps.box_before) +
                 " takes only three transform lines, and this is its " + ordinal(3 + ps.extra_transforms));
     } else {
         add(s, p.line,
-            quoted(p.text) + " stands outside any box's record, so it is applied to nothing: the transform of a "
+            quoted(p.text()) + " stands outside any box's record, so it is applied to nothing: the transform of a "
                              "group does not reach the boxes inside it; give each box the transform in its own lines");
     }
 }
@@ -461,7 +501,7 @@ void check_swallowed(step& s)
         const piece& p = s.piece_slots[i];
         if (!p.starts_line)
             continue;
-        const char* line = p.text.c_str();
+        const char* line = p.chars;
         const char* kind = observed_pass == 0 ? (opens_box(line) || opens_nested_box(line) ? "box" : nullptr)
                                               : (opens_camera(line)         ? "camera"
                                                  : opens_light_source(line) ? "light source"
@@ -470,9 +510,9 @@ void check_swallowed(step& s)
             continue;
         if (observed_pass == 0)
             skip_box_lines(pass(), p.line);
-        std::string role = p.role.empty() ? "the " + ordinal(static_cast<long>(i)) + " line" : p.role;
+        std::string role = role_text(p, i);
         finding f{p.line, true,
-                  quoted(p.text) + " opens a " + kind + ", but it is read as " + role + " of " + the_object(s) +
+                  quoted(p.text()) + " opens a " + kind + ", but it is read as " + role + " of " + the_object(s) +
                       ", so this " + kind + " is not converted",
                   {}};
         f.notes.push_back({s.first().line, "the " + std::string(object_kind(s.kind)) +
@@ -578,15 +618,23 @@ void observe_line(const char* text, std::size_t length)
     p.line = ps.next_line;
     p.starts_line = ps.at_line_start;
     p.after_word = s.roles_after_word == 2;
-    p.text.assign(text, length);
-    p.role.clear();
+    p.length = length;
+    std::memcpy(p.chars, text, length + 1);
+    p.role = line_role::unknown;
     if (s.roles_after_word > 0) {
-        s.last().role = s.roles_after_word == 2 ? "the line of the texture name" : "the close of the texture block";
+        p.role = s.roles_after_word == 2 ? line_role::texture_name : line_role::texture_close;
         --s.roles_after_word;
     }
     ps.at_line_start = text[length - 1] == '\n';
     if (ps.at_line_start)
         ++ps.next_line;
+}
+
+void observe_skipped(std::size_t line_feeds, bool at_line_start)
+{
+    pass_state& ps = pass();
+    ps.next_line += static_cast<long>(line_feeds);
+    ps.at_line_start = at_line_start;
 }
 
 void observe_word(std::size_t line_feeds, bool found)
@@ -596,9 +644,9 @@ void observe_word(std::size_t line_feeds, bool found)
     ps.next_line += static_cast<long>(line_feeds);
     if (line_feeds > 0)
         ps.at_line_start = true;
-    if (s.piece_count > 1 && s.last().role.empty()) {
+    if (s.piece_count > 1 && s.last().role == line_role::unknown) {
         s.texture_open = s.piece_count - 1;
-        s.last().role = "the opening of the texture block";
+        s.last().role = line_role::texture_open;
     }
     s.roles_after_word = 2;
     if (!found)
@@ -628,8 +676,10 @@ void observe_transform_line()
     if (s.roles_after_word > 0)
         s.roles_after_word = 0;
     s.transforms.push_back({s.piece_count - 1, s.last_read_failed, {}, 0});
-    if (!s.last_read_failed)
-        s.last().role = "the " + ordinal(static_cast<long>(s.transforms.size())) + " transform line";
+    if (!s.last_read_failed) {
+        s.last().role = line_role::transform;
+        s.last().transform = s.transforms.size();
+    }
 }
 
 void observe_transform(transform_op op, bool took_effect)
@@ -648,7 +698,8 @@ void observe_brush()
                std::to_string(counts.brushes) + " (map lines " + std::to_string(first_map_line) + "-" +
                std::to_string(first_map_line + 7) + ")";
     });
-    for (const std::string& warning : check_brush(s.square_turns))
+    // A box that is not turned keeps its faces square to the axes.
+    for (const std::string& warning : check_brush(s.square_turns && s.turned))
         add(s, s.first().line, named(s) + " " + warning);
     check_texture_block(s);
 }
@@ -665,10 +716,10 @@ void observe_player_start(int x, int y, int z)
     });
     if (!s.scans.empty() && s.piece_count > 1) {
         const scan_seen& location = s.scans[0];
-        s.piece_slots[1].role = "the location line";
+        s.piece_slots[1].role = line_role::location;
         if (location.numbers < 3 && !location.stale)
             add(s, s.piece_slots[1].line,
-                scan_shortfall(location, (quoted(s.piece_slots[1].text) + ", the location line of " + the_object(s) + ",").c_str(),
+                scan_shortfall(location, (quoted(s.piece_slots[1].text()) + ", the location line of " + the_object(s) + ",").c_str(),
                                (axis_list(location.numbers) + " " + (location.numbers == 2 ? "is" : "are") + " 0").c_str()));
     }
 }
@@ -688,10 +739,10 @@ void observe_light(int x, int y, int z, int brightness)
     for (std::size_t i = 0; i < s.scans.size() && i + 1 < s.piece_count; ++i) {
         const scan_seen& scan = s.scans[i];
         piece& p = s.piece_slots[i + 1];
-        p.role = i == 0 ? "the position line" : "the colour line";
+        p.role = i == 0 ? line_role::position : line_role::colour;
         if (scan.numbers == scan.wanted || scan.stale)
             continue;
-        std::string which = quoted(p.text) + ", the " + (i == 0 ? "position" : "colour") + " line of " + the_object(s) + ",";
+        std::string which = quoted(p.text()) + ", the " + (i == 0 ? "position" : "colour") + " line of " + the_object(s) + ",";
         if (i == 0) {
             add(s, p.line,
                 scan_shortfall(scan, which.c_str(),

@@ -30,6 +30,9 @@ enum class transform_op {
 // A line read stored `length` characters; 0 when the input had ended and
 // nothing was stored.
 void observe_line(const char* text, std::size_t length);
+// The scanner passed over lines without reading them, `line_feeds` line ends
+// in all; `at_line_start` says whether the last of them ended a line.
+void observe_skipped(std::size_t line_feeds, bool at_line_start);
 // The word read passed over `line_feeds` line ends and then took a word, or
 // found the input at its end.
 void observe_word(std::size_t line_feeds, bool found);

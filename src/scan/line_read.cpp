@@ -69,24 +69,56 @@ std::size_t read_line(char (&buffer)[line_capacity])
     return stored;
 }
 
+namespace {
+
+// For the checker a line may be a near miss of an opener too: it is kept when
+// its first character after blanks, capitals aside, is either byte. A piece
+// whose blanks run past the buffer is kept; read_line takes it.
+bool may_begin_near_miss(const char* text, std::size_t at, std::size_t end, char first, char second)
+{
+    while (at != end && text[at] != '\n' && is_white(text[at]))
+        ++at;
+    if (at == end)
+        return true;
+    char c = static_cast<char>(text[at] | 0x20);
+    return c == first || c == second;
+}
+
+}  // namespace
+
 void skip_pieces_not_starting_with(char first, char second)
 {
     const char* const text = pov_in.buffer;
     std::size_t pos = pov_in.pos;
     const std::size_t end = pov_in.end;
-    auto may_open = [&](std::size_t at) { return text[at] == first || text[at] == second; };
+    [[maybe_unused]] std::size_t line_feeds = 0;
+    [[maybe_unused]] bool at_line_start = true;
+    auto may_open = [&](std::size_t at) {
+        if constexpr (observing)
+            return may_begin_near_miss(text, at, end, first, second);
+        else
+            return text[at] == first || text[at] == second;
+    };
     while (pos != end && !may_open(pos)) {
         // The piece is what read_line would store: through the next line feed
         // if it lies within 255 characters, else 255 characters.
         std::size_t limit = end - pos < line_capacity - 1 ? end : pos + (line_capacity - 1);
         const void* line_feed = std::memchr(text + pos, '\n', limit - pos);
-        if (line_feed != nullptr)
+        if (line_feed != nullptr) {
             pos = static_cast<std::size_t>(static_cast<const char*>(line_feed) - text) + 1;
-        else if (limit - pos == line_capacity - 1)
+            if constexpr (observing)
+                ++line_feeds, at_line_start = true;
+        } else if (limit - pos == line_capacity - 1) {
             pos = limit;
-        else
+            if constexpr (observing)
+                at_line_start = false;
+        } else {
             break;  // the piece runs on past the buffer: left to read_line
+        }
     }
+    if constexpr (observing)
+        if (pos != pov_in.pos)
+            observe_skipped(line_feeds, at_line_start);
     pov_in.pos = pos;
 }
 

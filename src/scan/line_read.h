@@ -15,7 +15,9 @@ std::size_t read_line(char (&buffer)[line_capacity]);
 // Passes over the pieces that line reads would take next, for as long as
 // each begins with neither of the two bytes, without storing them; stops at
 // the first piece that does, or that is not wholly in the read buffer. The
-// scanner uses it for lines it would only compare and reject.
+// scanner uses it for lines it would only compare and reject. Built for the
+// checker, it keeps a piece that begins with either byte after blanks, in
+// capitals or not, and tells the checker how many line ends it passed.
 void skip_pieces_not_starting_with(char first, char second);
 
 // Skips white space, line ends included, and takes the next run of non-white

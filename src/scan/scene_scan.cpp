@@ -19,7 +19,8 @@ void reset_scan_state()
 // converter leaves in line_buf never start a second conversion. Lines that
 // cannot begin an opener are passed over without being stored: line_buf is
 // only ever looked at by a converter, just after its opener. The checker
-// sees every line, so it passes over none.
+// sees every line of pass 1, and in pass 2 every line that could be a
+// camera or light source, near misses included.
 bool scan_next_box_line()
 {
     if constexpr (!observing)
@@ -41,8 +42,7 @@ bool scan_next_box_line()
 
 bool scan_next_entity_line()
 {
-    if constexpr (!observing)
-        skip_pieces_not_starting_with('c', 'l');
+    skip_pieces_not_starting_with('c', 'l');
     if (!read_line(line_buf))
         return false;
     bool camera = opens_camera(line_buf);
