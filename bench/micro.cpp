@@ -2,9 +2,12 @@
 // a corner line, the transforms and the brush writer.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "box/box_record.h"
 #include "box/brush_writer.h"
@@ -78,15 +81,29 @@ BENCHMARK_CAPTURE(transform, rotate_vector, apply_rotate_vector, "  rotate <30, 
 BENCHMARK_CAPTURE(transform, rotate_zero, apply_rotate_vector, "  rotate <0, 0, 0>\n");
 BENCHMARK_CAPTURE(transform, translate_vector, apply_translate_vector, "  translate  <371.66, 147.101, -34.695>\n");
 
+// Brushes of all signs and sizes, as a scene has them: the same brush again
+// and again would let every branch of the writer be learnt.
 void brush_writer(benchmark::State& state)
 {
     reset_box_state();
-    corner_vectors = {-1806.5f, 894.0f, 250.0f, 1963.0f, 1023.25f, 342.0f};
-    fill_box_corners();
+    std::vector<std::array<box_corner, 8>> brushes;
+    std::uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int i = 0; i < 4096; ++i) {
+        auto coordinate = [&] { return static_cast<double>(next() % 8000) / 2.0 - 2000.0; };
+        corner_vectors = {static_cast<float>(coordinate()), static_cast<float>(coordinate()),
+                          static_cast<float>(coordinate()), static_cast<float>(coordinate()),
+                          static_cast<float>(coordinate()), static_cast<float>(coordinate())};
+        fill_box_corners();
+        brushes.push_back(box_corners);
+    }
     texture_name = {"WALL_STONE"};
     open_output("/dev/null");
-    for (auto _ : state)
+    std::size_t i = 0;
+    for (auto _ : state) {
+        box_corners = brushes[i++ % brushes.size()];
         write_brush();
+    }
     close_output();
     state.SetItemsProcessed(state.iterations());
 }

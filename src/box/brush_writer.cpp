@@ -8,22 +8,14 @@
 
 namespace {
 
+// A corner as the map writes it: each coordinate cut toward zero.
+struct map_point {
+    int x, y, z;
+};
 
-// A corner as the map writes a point: "x y z", each cut toward zero. Each
-// corner stands in two or three faces, so it is made once per brush.
-using point_text = fixed_text<48>;  // 3 numbers of at most 11 and 2 blanks, rounded up
-
-point_text make_point_text(const box_corner& c)
+map_point to_map_point(const box_corner& c)
 {
-    point_text text;
-    char* out = text.chars.data();
-    out = map_format::put_value(out, to_map_int(c.x));
-    *out++ = ' ';
-    out = map_format::put_value(out, to_map_int(c.y));
-    *out++ = ' ';
-    out = map_format::put_value(out, to_map_int(c.z));
-    text.size = static_cast<std::size_t>(out - text.chars.data());
-    return text;
+    return {to_map_int(c.x), to_map_int(c.y), to_map_int(c.z)};
 }
 
 // The texture word holds no white space, so it needs no line-end care.
@@ -35,6 +27,17 @@ texture_text make_texture_text()
     text.size = std::strlen(texture_name.data());
     std::memcpy(text.chars.data(), texture_name.data(), text.size);
     return text;
+}
+
+// One face line: its three points in written order, or in reverse.
+template <format_text F>
+void write_face(const std::array<map_point, 8>& points, const int (&corners)[3], bool reverse,
+                const texture_text& texture)
+{
+    const map_point& a = points[static_cast<std::size_t>(corners[reverse ? 2 : 0])];
+    const map_point& b = points[static_cast<std::size_t>(corners[1])];
+    const map_point& c = points[static_cast<std::size_t>(corners[reverse ? 0 : 2])];
+    write_map<F>(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, texture);
 }
 
 }  // namespace
@@ -59,18 +62,19 @@ void write_brush()
         observe_brush();
         return;  // the checker writes no map
     }
-    std::array<point_text, 8> points;
+    std::array<map_point, 8> points;
     for (int corner : used_corners)
-        points[corner] = make_point_text(box_corners[corner]);
+        points[static_cast<std::size_t>(corner)] = to_map_point(box_corners[static_cast<std::size_t>(corner)]);
     texture_text texture = make_texture_text();
 
     // The map compilers take a face's outward normal from the order of its
     // points; an inside-out box has each face's points written in reverse.
     bool reverse = box_is_inside_out();
-    auto point = [&](int face, int k) -> const point_text& { return points[face_corners[face][reverse ? 2 - k : k]]; };
-
-    write_map<" {\n  ( %s ) ( %s ) ( %s ) %s 0 0 0 1.0 1.0\n">(point(0, 0), point(0, 1), point(0, 2), texture);
+    write_face<" {\n  ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) %s 0 0 0 1.0 1.0\n">(points, face_corners[0], reverse,
+                                                                                  texture);
     for (int face = 1; face < 5; ++face)
-        write_map<"  ( %s ) ( %s ) ( %s ) %s 0 0 0 1.0 1.0\n">(point(face, 0), point(face, 1), point(face, 2), texture);
-    write_map<"  ( %s ) ( %s ) ( %s ) %s 0 0 0 1.0 1.0\n }\n">(point(5, 0), point(5, 1), point(5, 2), texture);
+        write_face<"  ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) %s 0 0 0 1.0 1.0\n">(points, face_corners[face], reverse,
+                                                                                texture);
+    write_face<"  ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) %s 0 0 0 1.0 1.0\n }\n">(points, face_corners[5], reverse,
+                                                                                  texture);
 }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -42,8 +43,59 @@ inline void skip_white(const char*& in)
         ++in;
 }
 
-// Takes a number at `in` (white space already skipped) and moves past it.
-bool scan_number(const char*& in, float& value);
+constexpr bool is_digit(char c)
+{
+    return static_cast<unsigned char>(c - '0') <= 9;
+}
+
+// Powers of ten that a float holds exactly.
+inline constexpr float exact_powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f,
+                                                1e7f, 1e8f, 1e9f, 1e10f};
+
+// The rest of a number whose digits and point end at `p`: its exponent, if
+// any, and the nearest float to the whole text from `in`. Returns where the
+// number ends.
+const char* finish_number(const char* in, const char* p, float& value);
+
+// Takes a number at `in` (white space already skipped) and moves past it: an
+// optional sign, digits with an optional point and fraction (or a point and
+// digits), then an exponent only if at least one digit follows the "e" and
+// its sign; the longest such prefix is taken, and the nearest float stored.
+// Most numbers have a few digits and no exponent: their float is one exact
+// operation here, and the rest go to finish_number.
+inline bool scan_number(const char*& in, float& value)
+{
+    const char* p = in;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    std::uint64_t mantissa = 0;  // exact while at most 19 digits are taken in
+    const char* integer = p;
+    while (is_digit(*p))
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    auto digits = p - integer;
+    int fraction = 0;
+    if (*p == '.') {
+        const char* first = ++p;
+        while (is_digit(*p))
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        fraction = static_cast<int>(p - first);
+        digits += fraction;
+    }
+    if (digits == 0)
+        return false;
+    if (digits <= 19 && mantissa <= (1u << 24) && fraction <= 10 && *p != 'e' && *p != 'E') {
+        // Both operands are exact floats: one correctly rounded operation.
+        float result = static_cast<float>(mantissa);
+        if (fraction != 0)
+            result /= exact_powers_of_ten[fraction];
+        value = negative ? -result : result;
+        in = p;
+        return true;
+    }
+    in = finish_number(in, p, value);
+    return true;
+}
 
 inline bool scan_one(const char*& in, char& target)
 {

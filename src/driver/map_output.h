@@ -10,7 +10,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -94,18 +93,22 @@ inline char* put_piece(char* out)
     return out + p::size;
 }
 
-inline constexpr std::array<char, 200> digit_pairs = [] {
-    std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+// The texts of 0 to 9999, each in eight bytes: its digits from the first byte
+// on, and its length in the last. 80 KB, made while compiling.
+inline constexpr auto four_digit_texts = [] {
+    std::array<std::array<char, 8>, 10000> texts{};
+    for (unsigned n = 0; n < 10000; ++n) {
+        unsigned length = 1u + (n >= 10) + (n >= 100) + (n >= 1000);
+        for (unsigned i = 0, rest = n; i < length; ++i, rest /= 10)
+            texts[n][length - 1 - i] = static_cast<char>('0' + rest % 10);
+        texts[n][7] = static_cast<char>(length);
     }
-    return pairs;
+    return texts;
 }();
 
-// Map coordinates are mostly below 10000: those are made as four digits from
-// two digit pairs, the leading zeros shifted out, with no branch on their
-// length. Larger numbers go the general way.
+// Map coordinates are mostly below 10000: those take one table entry, stored
+// whole (the bytes past its length are overwritten next). Larger numbers go
+// the general way.
 inline char* put_value(char* out, int value)
 {
     unsigned magnitude = static_cast<unsigned>(value);
@@ -113,15 +116,10 @@ inline char* put_value(char* out, int value)
         *out++ = '-';
         magnitude = 0u - magnitude;
     }
-    if (std::endian::native == std::endian::little && magnitude < 10000) {
-        std::uint16_t high, low;
-        std::memcpy(&high, &digit_pairs[2 * (magnitude / 100)], 2);
-        std::memcpy(&low, &digit_pairs[2 * (magnitude % 100)], 2);
-        std::uint32_t digits = high | static_cast<std::uint32_t>(low) << 16;  // first digit in the low byte
-        unsigned length = 1u + (magnitude >= 10) + (magnitude >= 100) + (magnitude >= 1000);
-        digits >>= 8 * (4 - length);
-        std::memcpy(out, &digits, 4);  // the bytes past the length are overwritten next
-        return out + length;
+    if (magnitude < 10000) {
+        const auto& text = four_digit_texts[magnitude];
+        std::memcpy(out, text.data(), 4);
+        return out + text[7];
     }
     return std::to_chars(out, out + 10, magnitude).ptr;
 }

@@ -1,39 +1,58 @@
 #include "scan/line_read.h"
 
 #include <bit>
-#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "driver/input_stream.h"
 
 namespace {
 
-constexpr std::uint64_t ones = 0x0101010101010101u;
+constexpr std::size_t block = 16;
 
-// The top bit of each byte of `x` that is zero, and of no other byte.
-std::uint64_t zero_bytes(std::uint64_t x)
+// Where the first line feed among text[0, 16) stands, or 16. Lines are short,
+// so one block holds most of them.
+std::size_t line_feed_in_block(const char* text)
 {
-    constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7Fu;
-    return ~(((x & low_bits) + low_bits) | x | low_bits);
+#if defined(__SSE2__)
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    auto line_feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+    return line_feeds != 0 ? static_cast<std::size_t>(std::countr_zero(line_feeds)) : block;
+#else
+    const void* line_feed = std::memchr(text, '\n', block);
+    return line_feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - text) : block;
+#endif
+}
+
+// Where the first line feed among text[0, count) stands, or count.
+std::size_t find_line_feed(const char* text, std::size_t count)
+{
+    std::size_t at = 0;
+    for (; at + block <= count; at += block) {
+        std::size_t found = line_feed_in_block(text + at);
+        if (found != block)
+            return at + found;
+    }
+    while (at < count && text[at] != '\n')
+        ++at;
+    return at;
 }
 
 // Copies text[0, count) to `out` up to and including the first line feed and
-// returns how many bytes that is (count when there is none). Eight bytes at a
-// time while a whole word fits: a word may copy a few bytes past the line
+// returns how many bytes that is (count when there is none). A block at a
+// time while a whole one fits: a block may copy a few bytes past the line
 // feed, inside `out`'s count, which the caller's NUL then ends.
 std::size_t copy_through_line_feed(char* out, const char* text, std::size_t count)
 {
     std::size_t copied = 0;
-    for (; copied + 8 <= count; copied += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + copied, 8);
-        std::memcpy(out + copied, &word, 8);
-        std::uint64_t line_feeds = zero_bytes(word ^ (ones * '\n'));
-        if (line_feeds != 0) {
-            int bit = std::endian::native == std::endian::little ? std::countr_zero(line_feeds)
-                                                                   : std::countl_zero(line_feeds);
-            return copied + static_cast<std::size_t>(bit / 8) + 1;
-        }
+    for (; copied + block <= count; copied += block) {
+        std::memcpy(out + copied, text + copied, block);
+        std::size_t found = line_feed_in_block(text + copied);
+        if (found != block)
+            return copied + found + 1;
     }
     for (; copied < count; ++copied) {
         out[copied] = text[copied];
@@ -43,10 +62,54 @@ std::size_t copy_through_line_feed(char* out, const char* text, std::size_t coun
     return count;
 }
 
+#if defined(__SSE2__)
+// From `pos`, the start of a piece that begins with neither byte, to the next
+// piece that begins with either, sixteen bytes at a time: the byte after a
+// line feed is such a piece's first. It goes on only while every piece on
+// the way ends in its line feed within 255 characters, and returns where it
+// stopped: the piece found, or a piece start where the walk piece by piece
+// takes over (a long line, or the end of the buffer).
+std::size_t skip_blocks(const char* text, std::size_t pos, std::size_t end, char first, char second)
+{
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i first_byte = _mm_set1_epi8(first);
+    const __m128i second_byte = _mm_set1_epi8(second);
+    std::size_t piece = pos;     // where the piece being passed over starts
+    unsigned after_feed = 0;     // the block before ended in a line feed
+    for (std::size_t at = pos; at + block <= end; at += block) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+        // The piece now running must end within 255 characters, in this block
+        // or after it: otherwise a piece starts without a line feed before it.
+        std::size_t piece_end = feeds != 0 ? at + static_cast<std::size_t>(std::countr_zero(feeds)) + 1 : at + block;
+        if (piece_end - piece >= line_capacity)
+            return piece;
+        auto wanted = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, first_byte), _mm_cmpeq_epi8(bytes, second_byte))));
+        unsigned starts = ((feeds << 1) | after_feed) & wanted;
+        if (starts != 0)
+            return at + static_cast<std::size_t>(std::countr_zero(starts));
+        if (feeds != 0)
+            piece = at + static_cast<std::size_t>(std::bit_width(feeds));
+        after_feed = feeds >> (block - 1);
+    }
+    return piece;
+}
+#endif
+
 }  // namespace
 
 std::size_t read_line(char (&buffer)[line_capacity])
 {
+    // Mostly the whole piece is in the read buffer: one copy.
+    if (pov_in.end - pov_in.pos >= line_capacity) {
+        std::size_t stored = copy_through_line_feed(buffer, pov_in.buffer + pov_in.pos, line_capacity - 1);
+        pov_in.pos += stored;
+        buffer[stored] = '\0';
+        if constexpr (observing)
+            observe_line(buffer, stored);
+        return stored;
+    }
     if (!input_available()) {
         if constexpr (observing)
             observe_line(buffer, 0);
@@ -100,12 +163,21 @@ void skip_pieces_not_starting_with(char first, char second)
             return text[at] == first || text[at] == second;
     };
     while (pos != end && !may_open(pos)) {
+#if defined(__SSE2__)
+        if constexpr (!observing) {
+            std::size_t next = skip_blocks(text, pos, end, first, second);
+            if (next != pos) {
+                pos = next;
+                continue;
+            }
+        }
+#endif
         // The piece is what read_line would store: through the next line feed
         // if it lies within 255 characters, else 255 characters.
         std::size_t limit = end - pos < line_capacity - 1 ? end : pos + (line_capacity - 1);
-        const void* line_feed = std::memchr(text + pos, '\n', limit - pos);
-        if (line_feed != nullptr) {
-            pos = static_cast<std::size_t>(static_cast<const char*>(line_feed) - text) + 1;
+        std::size_t line_feed = pos + find_line_feed(text + pos, limit - pos);
+        if (line_feed != limit) {
+            pos = line_feed + 1;
             if constexpr (observing)
                 ++line_feeds, at_line_start = true;
         } else if (limit - pos == line_capacity - 1) {
