@@ -8,37 +8,43 @@
 
 namespace {
 
-// A corner as the map writes it: each coordinate cut toward zero.
-struct map_point {
-    int x, y, z;
-};
+// A corner as a face writes it, "( x y z ) ", each coordinate cut toward
+// zero. A corner stands in two or three faces, so it is made once per brush.
+using point_text = fixed_text<48>;  // "( ", three numbers of at most 11 and two blanks, " ) "
 
-map_point to_map_point(const box_corner& c)
+point_text make_point_text(const box_corner& c)
 {
-    return {to_map_int(c.x), to_map_int(c.y), to_map_int(c.z)};
-}
-
-// The texture word holds no white space, so it needs no line-end care.
-using texture_text = fixed_text<word_capacity - 1>;
-
-texture_text make_texture_text()
-{
-    texture_text text;
-    text.size = std::strlen(texture_name.data());
-    std::memcpy(text.chars.data(), texture_name.data(), text.size);
+    point_text text;
+    char* out = text.chars.data();
+    *out++ = '(';
+    *out++ = ' ';
+    out = map_format::put_value(out, to_map_int(c.x));
+    *out++ = ' ';
+    out = map_format::put_value(out, to_map_int(c.y));
+    *out++ = ' ';
+    out = map_format::put_value(out, to_map_int(c.z));
+    std::memcpy(out, " ) ", 3);
+    text.size = static_cast<std::size_t>(out + 3 - text.chars.data());
     return text;
 }
 
-// One face line: its three points in written order, or in reverse.
-template <format_text F>
-void write_face(const std::array<map_point, 8>& points, const int (&corners)[3], bool reverse,
-                const texture_text& texture)
+// What ends every face line: the texture name and the fixed texture fields.
+constexpr auto& texture_fields = map_text<" 0 0 0 1.0 1.0\n">;
+using face_end_text = fixed_text<word_capacity - 1 + texture_fields.size()>;
+
+face_end_text make_face_end_text()
 {
-    const map_point& a = points[static_cast<std::size_t>(corners[reverse ? 2 : 0])];
-    const map_point& b = points[static_cast<std::size_t>(corners[1])];
-    const map_point& c = points[static_cast<std::size_t>(corners[reverse ? 0 : 2])];
-    write_map<F>(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, texture);
+    face_end_text text;
+    std::size_t name = std::strlen(texture_name.data());
+    std::memcpy(text.chars.data(), texture_name.data(), name);
+    std::memcpy(text.chars.data() + name, texture_fields.data(), texture_fields.size());
+    text.size = name + texture_fields.size();
+    return text;
 }
+
+// The corners in the order the faces first take them, so that each is made
+// well before a face copies it.
+constexpr int corners_by_first_use[] = {3, 0, 7, 2, 6, 1, 4};
 
 }  // namespace
 
@@ -56,25 +62,36 @@ bool box_is_inside_out()
     return dot > 0;
 }
 
+// A brush is " {", six lines "  ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) %s 0 0 0 1.0 1.0"
+// and " }". Each face line is written as "  ", its three point texts and the
+// face end.
 void write_brush()
 {
     if constexpr (observing) {
         observe_brush();
         return;  // the checker writes no map
     }
-    std::array<map_point, 8> points;
-    for (int corner : used_corners)
-        points[static_cast<std::size_t>(corner)] = to_map_point(box_corners[static_cast<std::size_t>(corner)]);
-    texture_text texture = make_texture_text();
+    std::array<point_text, 8> points;
+    for (int corner : corners_by_first_use)
+        points[static_cast<std::size_t>(corner)] = make_point_text(box_corners[static_cast<std::size_t>(corner)]);
+    face_end_text face_end = make_face_end_text();
 
     // The map compilers take a face's outward normal from the order of its
     // points; an inside-out box has each face's points written in reverse.
     bool reverse = box_is_inside_out();
-    write_face<" {\n  ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) %s 0 0 0 1.0 1.0\n">(points, face_corners[0], reverse,
-                                                                                  texture);
-    for (int face = 1; face < 5; ++face)
-        write_face<"  ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) %s 0 0 0 1.0 1.0\n">(points, face_corners[face], reverse,
-                                                                                texture);
-    write_face<"  ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) %s 0 0 0 1.0 1.0\n }\n">(points, face_corners[5], reverse,
-                                                                                  texture);
+
+    constexpr auto& opening = map_text<" {\n">;
+    constexpr auto& closing = map_text<" }\n">;
+    constexpr std::size_t face_most = 2 + 3 * sizeof(point_text::chars) + sizeof(face_end_text::chars);
+    char* out = reserve_map(opening.size() + 6 * face_most + closing.size());
+    out = map_format::put_text(out, opening);
+    for (const auto& face : face_corners) {
+        std::memcpy(out, "  ", 2);
+        out += 2;
+        for (int k = 0; k < 3; ++k)
+            out = map_format::put_value(out, points[static_cast<std::size_t>(face[reverse ? 2 - k : k])]);
+        out = map_format::put_value(out, face_end);
+    }
+    out = map_format::put_text(out, closing);
+    commit_map(out);
 }

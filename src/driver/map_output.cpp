@@ -2,6 +2,11 @@
 
 output_stream map_out;
 
+char* map_format::put_large_value(char* out, unsigned magnitude)
+{
+    return std::to_chars(out, out + 10, magnitude).ptr;
+}
+
 bool open_output(const char* path)
 {
     map_out.length = 0;

@@ -84,6 +84,13 @@ struct piece {
     }();
 };
 
+template <std::size_t N>
+inline char* put_text(char* out, const std::array<char, N>& text)
+{
+    std::memcpy(out, text.data(), N);
+    return out + N;
+}
+
 template <format_text F, std::size_t K>
 inline char* put_piece(char* out)
 {
@@ -106,6 +113,9 @@ inline constexpr auto four_digit_texts = [] {
     return texts;
 }();
 
+// Numbers of 10000 and more, which maps seldom hold.
+char* put_large_value(char* out, unsigned magnitude);
+
 // Map coordinates are mostly below 10000: those take one table entry, stored
 // whole (the bytes past its length are overwritten next). Larger numbers go
 // the general way.
@@ -121,7 +131,7 @@ inline char* put_value(char* out, int value)
         std::memcpy(out, text.data(), 4);
         return out + text[7];
     }
-    return std::to_chars(out, out + 10, magnitude).ptr;
+    return put_large_value(out, magnitude);
 }
 
 // A short text is copied whole, capacity and all, as a few fixed moves; the
@@ -131,8 +141,8 @@ inline char* put_value(char* out, const fixed_text<Capacity>& text)
 {
     if constexpr (Capacity <= 64)
         std::memcpy(out, text.chars.data(), Capacity);
-    else if (text.size <= 16)
-        std::memcpy(out, text.chars.data(), 16);
+    else if (text.size <= 32)  // a texture name of up to 16 and the fields that follow it
+        std::memcpy(out, text.chars.data(), 32);
     else
         std::memcpy(out, text.chars.data(), text.size);
     return out + text.size;
@@ -157,6 +167,10 @@ inline constexpr bool fits = F.letter(I) == 's'
                                  : (F.letter(I) == 'd' || F.letter(I) == 'i') && std::is_same_v<Value, int>;
 
 }  // namespace map_format
+
+// A text without conversions as the map holds it, line feeds as CR LF.
+template <format_text F>
+inline constexpr auto& map_text = map_format::piece<F, 0>::text;
 
 template <format_text F, typename... Values>
 void write_map(const Values&... values)
