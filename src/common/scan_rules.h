@@ -32,9 +32,16 @@ inline discarded_word discard_word;
 inline discarded_char discard_char;
 
 // White space of the C locale: the blank and \t \n \v \f \r, which are 9 to 13.
+inline constexpr auto white_bytes = [] {
+    std::array<bool, 256> white{};
+    for (int c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        white[static_cast<std::size_t>(c)] = true;
+    return white;
+}();
+
 constexpr bool is_white(char c)
 {
-    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+    return white_bytes[static_cast<unsigned char>(c)];
 }
 
 inline void skip_white(const char*& in)

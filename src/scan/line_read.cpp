@@ -196,18 +196,26 @@ void skip_pieces_not_starting_with(char first, char second)
 
 void read_word(scan_word& word)
 {
+    // White space, line ends included, up to the word; the buffer is refilled
+    // only where it runs out.
     [[maybe_unused]] std::size_t line_feeds = 0;
     for (;;) {
-        if (!input_available()) {
+        const char* const text = pov_in.buffer;
+        std::size_t pos = pov_in.pos;
+        const std::size_t end = pov_in.end;
+        while (pos != end && is_white(text[pos])) {
+            if constexpr (observing)
+                line_feeds += text[pos] == '\n';
+            ++pos;
+        }
+        pov_in.pos = pos;
+        if (pos != end)
+            break;
+        if (!fill_input()) {
             if constexpr (observing)
                 observe_word(line_feeds, false);
             return;
         }
-        if (!is_white(pov_in.buffer[pov_in.pos]))
-            break;
-        if constexpr (observing)
-            line_feeds += pov_in.buffer[pov_in.pos] == '\n';
-        ++pov_in.pos;
     }
     std::size_t stored = 0;
     while (stored < word_capacity - 1 && input_available()) {
@@ -219,7 +227,13 @@ void read_word(scan_word& word)
         std::size_t length = 0;
         while (length < limit && !is_white(text[length]))
             ++length;
-        std::memcpy(word.data() + stored, text, length);
+        if (stored == 0 && available >= word_capacity) {
+            // A block at a time: the word holds 256 bytes, enough for the last block.
+            for (std::size_t copied = 0; copied < length; copied += block)
+                std::memcpy(word.data() + copied, text + copied, block);
+        } else {
+            std::memcpy(word.data() + stored, text, length);
+        }
         stored += length;
         pov_in.pos += length;
         if (length < limit)
