@@ -12,9 +12,8 @@ namespace {
 // zero. A corner stands in two or three faces, so it is made once per brush.
 using point_text = fixed_text<48>;  // "( ", three numbers of at most 11 and two blanks, " ) "
 
-point_text make_point_text(const box_corner& c)
+void make_point_text(point_text& text, const box_corner& c)
 {
-    point_text text;
     char* out = text.chars.data();
     *out++ = '(';
     *out++ = ' ';
@@ -25,7 +24,6 @@ point_text make_point_text(const box_corner& c)
     out = map_format::put_value(out, to_map_int(c.z));
     std::memcpy(out, " ) ", 3);
     text.size = static_cast<std::size_t>(out + 3 - text.chars.data());
-    return text;
 }
 
 // What ends every face line: the texture name and the fixed texture fields.
@@ -73,7 +71,7 @@ void write_brush()
     }
     std::array<point_text, 8> points;
     for (int corner : corners_by_first_use)
-        points[static_cast<std::size_t>(corner)] = make_point_text(box_corners[static_cast<std::size_t>(corner)]);
+        make_point_text(points[static_cast<std::size_t>(corner)], box_corners[static_cast<std::size_t>(corner)]);
     face_end_text face_end = make_face_end_text();
 
     // The map compilers take a face's outward normal from the order of its
@@ -86,10 +84,13 @@ void write_brush()
     char* out = reserve_map(opening.size() + 6 * face_most + closing.size());
     out = map_format::put_text(out, opening);
     for (const auto& face : face_corners) {
+        const point_text& first = points[static_cast<std::size_t>(face[reverse ? 2 : 0])];
+        const point_text& second = points[static_cast<std::size_t>(face[1])];
+        const point_text& third = points[static_cast<std::size_t>(face[reverse ? 0 : 2])];
         std::memcpy(out, "  ", 2);
-        out += 2;
-        for (int k = 0; k < 3; ++k)
-            out = map_format::put_value(out, points[static_cast<std::size_t>(face[reverse ? 2 - k : k])]);
+        out = map_format::put_value(out + 2, first);
+        out = map_format::put_value(out, second);
+        out = map_format::put_value(out, third);
         out = map_format::put_value(out, face_end);
     }
     out = map_format::put_text(out, closing);

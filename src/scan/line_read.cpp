@@ -74,23 +74,25 @@ std::size_t skip_blocks(const char* text, std::size_t pos, std::size_t end, char
     const __m128i line_feed = _mm_set1_epi8('\n');
     const __m128i first_byte = _mm_set1_epi8(first);
     const __m128i second_byte = _mm_set1_epi8(second);
-    std::size_t piece = pos;     // where the piece being passed over starts
-    unsigned after_feed = 0;     // the block before ended in a line feed
+    std::size_t piece = pos;       // where the piece being passed over starts
+    unsigned after_feed = 0;       // the block before ended in a line feed
+    unsigned blocks_without = 0;   // blocks in a row without a line feed
     for (std::size_t at = pos; at + block <= end; at += block) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
         auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
-        // The piece now running must end within 255 characters, in this block
-        // or after it: otherwise a piece starts without a line feed before it.
-        std::size_t piece_end = feeds != 0 ? at + static_cast<std::size_t>(std::countr_zero(feeds)) + 1 : at + block;
-        if (piece_end - piece >= line_capacity)
-            return piece;
         auto wanted = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_or_si128(_mm_cmpeq_epi8(bytes, first_byte), _mm_cmpeq_epi8(bytes, second_byte))));
         unsigned starts = ((feeds << 1) | after_feed) & wanted;
         if (starts != 0)
             return at + static_cast<std::size_t>(std::countr_zero(starts));
-        if (feeds != 0)
+        if (feeds != 0) {
             piece = at + static_cast<std::size_t>(std::bit_width(feeds));
+            blocks_without = 0;
+        } else if (++blocks_without == 15) {
+            // A piece that began in the block before these fifteen may reach
+            // 255 characters in the next: the walk takes it from there.
+            return piece;
+        }
         after_feed = feeds >> (block - 1);
     }
     return piece;
