@@ -41,7 +41,7 @@ bool face_has_no_plane(const std::array<point, 8>& p, const int (&face)[3])
 
 }  // namespace
 
-std::vector<std::string> check_brush(bool square_turns)
+std::vector<std::string> check_brush(bool turned, bool square_turns)
 {
     std::vector<std::string> warnings;
     std::array<point, 8> p = written_corners();
@@ -55,20 +55,23 @@ std::vector<std::string> check_brush(bool square_turns)
         warnings.push_back("gets a coordinate of " + std::to_string(farthest) +
                            ", beyond -32768 to 32767, the range the common map formats hold");
 
-    bool flat = false;
-    for (const auto& face : face_corners)
-        flat = flat || face_has_no_plane(p, face);
-    if (flat) {
-        std::string axes;
-        for (std::size_t i = 0; i < 3; ++i) {
-            long long low = p[0][i], high = p[0][i];
-            for (int corner : used_corners) {
-                low = std::min(low, p[static_cast<std::size_t>(corner)][i]);
-                high = std::max(high, p[static_cast<std::size_t>(corner)][i]);
-            }
-            if (low == high)
-                axes += (axes.empty() ? "" : " and ") + std::string(axis_names[i]);
+    std::string axes;  // those along which the brush has no size
+    for (std::size_t i = 0; i < 3; ++i) {
+        long long low = p[0][i], high = p[0][i];
+        for (int corner : used_corners) {
+            low = std::min(low, p[static_cast<std::size_t>(corner)][i]);
+            high = std::max(high, p[static_cast<std::size_t>(corner)][i]);
         }
+        if (low == high)
+            axes += (axes.empty() ? "" : " and ") + std::string(axis_names[i]);
+    }
+    // A brush that is not turned keeps its faces square to the axes: it is
+    // flat exactly when it has no size along one of them.
+    bool flat = !axes.empty();
+    if (turned)
+        for (const auto& face : face_corners)
+            flat = flat || face_has_no_plane(p, face);
+    if (flat) {
         warnings.push_back(std::string("comes out flat") +
                            (axes.empty() ? ", with faces that have no plane"
                                          : ": its size along " + axes + " is 0 after the cut toward zero") +
@@ -76,7 +79,7 @@ std::vector<std::string> check_brush(bool square_turns)
         return warnings;  // a flat brush has no faces to be slanted
     }
 
-    if (!square_turns)
+    if (!turned || !square_turns)
         return warnings;
     for (const auto& face : face_corners) {
         // A face of an unslanted brush has all three points on one axis value.

@@ -5,6 +5,7 @@
 #include <vector>
 
 // The warnings for the brush that box_corners is about to become, each the
-// rest of a sentence that begins with the box ("box "Wall" comes out flat"). `square_turns` is true when every rotate line
-// applied to the box turned it by whole multiples of 90 degrees.
-std::vector<std::string> check_brush(bool square_turns);
+// rest of a sentence that begins with the box ("box "Wall" comes out flat").
+// `turned` is true when a rotate line turned the box by an angle other than
+// 0, `square_turns` when every turn was by whole multiples of 90 degrees.
+std::vector<std::string> check_brush(bool turned, bool square_turns);

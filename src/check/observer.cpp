@@ -619,7 +619,9 @@ void observe_line(const char* text, std::size_t length)
     p.starts_line = ps.at_line_start;
     p.after_word = s.roles_after_word == 2;
     p.length = length;
-    std::memcpy(p.chars, text, length + 1);
+    // The line buffers hold 256 bytes: a copy in whole blocks of 16 stays inside.
+    for (std::size_t copied = 0; copied <= length; copied += 16)
+        std::memcpy(p.chars + copied, text + copied, 16);
     p.role = line_role::unknown;
     if (s.roles_after_word > 0) {
         p.role = s.roles_after_word == 2 ? line_role::texture_name : line_role::texture_close;
@@ -699,7 +701,7 @@ void observe_brush()
                std::to_string(first_map_line + 7) + ")";
     });
     // A box that is not turned keeps its faces square to the axes.
-    for (const std::string& warning : check_brush(s.square_turns && s.turned))
+    for (const std::string& warning : check_brush(s.turned, s.square_turns))
         add(s, s.first().line, named(s) + " " + warning);
     check_texture_block(s);
 }
