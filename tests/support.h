@@ -21,6 +21,9 @@ struct scratch_dir {
 void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
 
+// How many times `piece` stands in `text`, overlaps counted.
+std::size_t count(const std::string& text, const std::string& piece);
+
 // Every LF of `text` as CR LF: how the map is laid out on disk.
 std::string crlf(std::string_view text);
 

@@ -39,15 +39,10 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
         text.replace(at, from.size(), to);
 }
 
-// Checks `scene` in-process; the report names the file "scene.pov".
-report check(const std::string& scene, const std::vector<std::string>& options = {})
+// Runs the checker in-process with these arguments.
+report run_with(std::vector<std::string> words)
 {
-    test::scratch_dir dir;
-    std::string path = dir.file("scene.pov");
-    test::write_file(path, scene);
-    std::vector<std::string> words{"zandrel-check"};
-    words.insert(words.end(), options.begin(), options.end());
-    words.push_back(path);
+    words.insert(words.begin(), "zandrel-check");
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());
@@ -55,7 +50,18 @@ report check(const std::string& scene, const std::vector<std::string>& options =
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     int status = run_checker(static_cast<int>(words.size()), argv.data(), out, err);
-    report r{status, read_all(out), read_all(err)};
+    return {status, read_all(out), read_all(err)};
+}
+
+// Checks `scene` in-process; the report names the file "scene.pov".
+report check(const std::string& scene, const std::vector<std::string>& options = {})
+{
+    test::scratch_dir dir;
+    std::string path = dir.file("scene.pov");
+    test::write_file(path, scene);
+    std::vector<std::string> words = options;
+    words.push_back(path);
+    report r = run_with(words);
     replace_all(r.out, path, "scene.pov");
     replace_all(r.err, path, "scene.pov");
     return r;
@@ -438,16 +444,8 @@ TEST(check, list_names_every_object_and_what_it_becomes)
 TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
 {
     test::scratch_dir dir;
-    auto run = [&](std::vector<std::string> words) {
-        words.insert(words.begin(), "zandrel-check");
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        std::FILE* out = std::tmpfile();
-        std::FILE* err = std::tmpfile();
-        int status = run_checker(static_cast<int>(words.size()), argv.data(), out, err);
-        report r{status, read_all(out), read_all(err)};
+    auto run = [&](const std::vector<std::string>& words) {
+        report r = run_with(words);
         replace_all(r.err, dir.path.string(), "DIR");
         return r;
     };
@@ -492,14 +490,6 @@ TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
 }
 
 namespace {
-
-std::size_t count(const std::string& text, const std::string& piece)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++n;
-    return n;
-}
 
 // Scenes in the modeller's layout, then garbled line by line: lines dropped,
 // doubled, cut short, re-indented, capitalised, run together or replaced by
@@ -598,9 +588,9 @@ TEST(check, the_summary_counts_what_the_converter_writes)
         long brushes = -1, starts = -1, lights = -1;
         std::string word;
         fields >> brushes >> word >> starts >> word >> word >> lights;
-        EXPECT_EQ(brushes, static_cast<long>(count(map, "\r\n {\r\n"))) << scene;
-        EXPECT_EQ(starts, static_cast<long>(count(map, "info_player_start"))) << scene;
-        EXPECT_EQ(lights, static_cast<long>(count(map, "\"classname\" \"light\""))) << scene;
+        EXPECT_EQ(brushes, static_cast<long>(test::count(map, "\r\n {\r\n"))) << scene;
+        EXPECT_EQ(starts, static_cast<long>(test::count(map, "info_player_start"))) << scene;
+        EXPECT_EQ(lights, static_cast<long>(test::count(map, "\"classname\" \"light\""))) << scene;
     }
 }
 

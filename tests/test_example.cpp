@@ -12,14 +12,6 @@
 
 namespace {
 
-std::size_t count(const std::string& text, const std::string& piece)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++n;
-    return n;
-}
-
 using point = std::array<double, 3>;
 
 // The faces of every brush in a map, each as its three points.
@@ -199,9 +191,9 @@ TEST(example, every_brush_has_its_faces_pointing_outward)
 TEST(example, the_keep_converts_to_eleven_brushes_a_player_start_and_three_lights)
 {
     std::string map = test::convert(test::read_file(ZANDREL_EXAMPLES "/keep.pov"));
-    EXPECT_EQ(count(map, "\r\n {\r\n"), 11u);
-    EXPECT_EQ(count(map, "info_player_start"), 1u);
-    EXPECT_EQ(count(map, "\"classname\" \"light\""), 3u);
+    EXPECT_EQ(test::count(map, "\r\n {\r\n"), 11u);
+    EXPECT_EQ(test::count(map, "info_player_start"), 1u);
+    EXPECT_EQ(test::count(map, "\"classname\" \"light\""), 3u);
     // The floor, untransformed.
     EXPECT_NE(map.find(test::crlf(R"( {
   ( -144 -144 -16 ) ( -144 144 -16 ) ( -144 -144 0 ) FLOOR_1 0 0 0 1.0 1.0
