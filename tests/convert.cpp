@@ -13,7 +13,7 @@ std::string convert(std::string_view scene)
     std::string scene_path = dir.file("scene.pov");
     std::string map_path = dir.file("scene.map");
     write_file(scene_path, scene);
-    std::FILE* quiet = std::fopen("/dev/null", "w");
+    std::FILE* quiet = std::fopen(null_device, "w");
     console_out = console_err = quiet;
     char program[] = "zandrel";
     char* argv[] = {program, scene_path.data(), map_path.data(), nullptr};

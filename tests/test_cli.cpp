@@ -1,13 +1,19 @@
 // The command line run as a user runs it: messages, exit status and files.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <set>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include "windows_command_line.h"
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "support.h"
 
@@ -39,7 +45,7 @@ const std::string one_box_brush = test::crlf(
 struct cli_case {
     const char* name;
     std::function<void(const test::scratch_dir&)> setup;
-    std::string arguments;
+    std::vector<std::string> arguments;
     int status;
     std::string out;
     std::string err;
@@ -50,7 +56,7 @@ void expect_only_files(const test::scratch_dir& dir, std::initializer_list<std::
 {
     std::set<std::string> present, expected(names);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path))
-        present.insert(entry.path().filename().string());
+        present.insert(test::utf8(entry.path().filename()));
     EXPECT_EQ(present, expected);
 }
 
@@ -59,54 +65,10 @@ void write_scene(const test::scratch_dir& dir)
     test::write_file(dir.file("scene.pov"), one_box_scene);
 }
 
-}  // namespace
+const std::string one_box_map = test::crlf(std::string(test::world_open)) + one_box_brush + test::crlf("}\n");
 
-TEST(command_line, every_path_gives_its_messages_status_and_files)
+void run_cases(const std::vector<cli_case>& cases)
 {
-    const cli_case cases[] = {
-        {"no arguments", [](auto&) {}, "", 1, banner + syntax,
-         "Error opening input file (null).                  \n",
-         [](const auto& dir) { expect_only_files(dir, {}); }},
-        {"missing input, existing output untouched", [](const auto& dir) { test::write_file(dir.file("old.map"), "keep me"); },
-         "missing.pov old.map", 1, banner + syntax, "Error opening input file missing.pov.                  \n",
-         [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("old.map")), "keep me"); }},
-        {"directory as input", [](const auto& dir) {
-             std::filesystem::create_directory(dir.path / "scenes");
-             test::write_file(dir.file("old.map"), "keep me");
-         },
-         "scenes old.map", 1, banner + syntax, "Error opening input file scenes.                  \n",
-         [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("old.map")), "keep me"); }},
-        {"only an input", write_scene, "scene.pov", 1, banner + input_ok + "Error opening output file.\n" + syntax, "",
-         [](const auto& dir) { expect_only_files(dir, {"scene.pov"}); }},
-        {"output in a missing directory", write_scene, "scene.pov nowhere/out.map", 1,
-         banner + input_ok + "Error opening output file.\n" + syntax, "",
-         [](const auto& dir) { expect_only_files(dir, {"scene.pov"}); }},
-        {"output that cannot be written", write_scene, "scene.pov /dev/full", 1, banner + input_ok + output_ok,
-         "Error writing output file.\n", nullptr},
-        {"input that fails while being read", [](auto&) {}, "/proc/self/mem out.map", 1, banner + input_ok + output_ok,
-         "Error reading input file /proc/self/mem.\n",
-         [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("out.map")), test::crlf(std::string(test::world_open))); }},
-        {"a third argument is ignored", write_scene, "scene.pov out.map extra.map", 0,
-         banner + input_ok + output_ok + completed, "",
-         [](const auto& dir) {
-             EXPECT_EQ(test::read_file(dir.file("out.map")),
-                       test::crlf(std::string(test::world_open)) + one_box_brush + test::crlf("}\n"));
-             expect_only_files(dir, {"scene.pov", "out.map"});
-         }},
-        {"empty input", [](const auto& dir) { test::write_file(dir.file("empty.pov"), ""); }, "empty.pov out.map", 0,
-         banner + input_ok + output_ok + completed, "",
-         [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("out.map")), empty_world); }},
-        {"/dev/null as input", [](auto&) {}, "/dev/null out.map", 0, banner + input_ok + output_ok + completed, "",
-         [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("out.map")), empty_world); }},
-        {"input ending in Ctrl-Z is left as it was",
-         [](const auto& dir) { test::write_file(dir.file("z.pov"), one_box_scene + "\x1a"); }, "z.pov out.map", 0,
-         banner + input_ok + output_ok + completed, "",
-         [](const auto& dir) {
-             EXPECT_EQ(test::read_file(dir.file("z.pov")), one_box_scene + "\x1a");
-             EXPECT_EQ(test::read_file(dir.file("out.map")),
-                       test::crlf(std::string(test::world_open)) + one_box_brush + test::crlf("}\n"));
-         }},
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::scratch_dir dir;
@@ -120,11 +82,130 @@ TEST(command_line, every_path_gives_its_messages_status_and_files)
     }
 }
 
+}  // namespace
+
+TEST(command_line, every_path_gives_its_messages_status_and_files)
+{
+    run_cases({
+        {"no arguments", [](auto&) {}, {}, 1, banner + syntax, "Error opening input file (null).                  \n",
+         [](const auto& dir) { expect_only_files(dir, {}); }},
+        {"missing input, existing output untouched", [](const auto& dir) { test::write_file(dir.file("old.map"), "keep me"); },
+         {"missing.pov", "old.map"}, 1, banner + syntax, "Error opening input file missing.pov.                  \n",
+         [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("old.map")), "keep me"); }},
+        {"directory as input", [](const auto& dir) {
+             std::filesystem::create_directory(dir.path / "scenes");
+             test::write_file(dir.file("old.map"), "keep me");
+         },
+         {"scenes", "old.map"}, 1, banner + syntax, "Error opening input file scenes.                  \n",
+         [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("old.map")), "keep me"); }},
+        {"only an input", write_scene, {"scene.pov"}, 1, banner + input_ok + "Error opening output file.\n" + syntax, "",
+         [](const auto& dir) { expect_only_files(dir, {"scene.pov"}); }},
+        {"output in a missing directory", write_scene, {"scene.pov", "nowhere/out.map"}, 1,
+         banner + input_ok + "Error opening output file.\n" + syntax, "",
+         [](const auto& dir) { expect_only_files(dir, {"scene.pov"}); }},
+        {"a third argument is ignored", write_scene, {"scene.pov", "out.map", "extra.map"}, 0,
+         banner + input_ok + output_ok + completed, "",
+         [](const auto& dir) {
+             EXPECT_EQ(test::read_file(dir.file("out.map")), one_box_map);
+             expect_only_files(dir, {"scene.pov", "out.map"});
+         }},
+        {"empty input", [](const auto& dir) { test::write_file(dir.file("empty.pov"), ""); }, {"empty.pov", "out.map"}, 0,
+         banner + input_ok + output_ok + completed, "",
+         [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("out.map")), empty_world); }},
+        {"the null device as input", [](auto&) {}, {test::null_device, "out.map"}, 0,
+         banner + input_ok + output_ok + completed, "",
+         [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("out.map")), empty_world); }},
+        {"input ending in Ctrl-Z is left as it was",
+         [](const auto& dir) { test::write_file(dir.file("z.pov"), one_box_scene + "\x1a"); }, {"z.pov", "out.map"}, 0,
+         banner + input_ok + output_ok + completed, "",
+         [](const auto& dir) {
+             EXPECT_EQ(test::read_file(dir.file("z.pov")), one_box_scene + "\x1a");
+             EXPECT_EQ(test::read_file(dir.file("out.map")), one_box_map);
+         }},
+    });
+}
+
+// The map path naming the scene itself would empty the scene before it is
+// read: it is refused like a map that cannot be opened, and the scene stays.
+TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept)
+{
+    struct {
+        const char* name;
+        std::function<bool(const test::scratch_dir&)> setup;  // false: not to be had here
+        const char* map;
+    } cases[] = {
+        {"the same path", [](auto&) { return true; }, "scene.pov"},
+        {"the same path through ./", [](auto&) { return true; }, "./scene.pov"},
+        {"another spelling",
+         [](const auto& dir) { return std::filesystem::create_directory(dir.path / "sub"); }, "sub/../scene.pov"},
+        {"a hard link",
+         [](const auto& dir) {
+             std::error_code failed;
+             std::filesystem::create_hard_link(dir.path / "scene.pov", dir.path / "hard.map", failed);
+             return !failed;
+         },
+         "hard.map"},
+        {"a symbolic link",
+         [](const auto& dir) {
+             std::error_code failed;
+             std::filesystem::create_symlink("scene.pov", dir.path / "soft.map", failed);
+             return !failed;
+         },
+         "soft.map"},
+#ifdef _WIN32
+        {"another case and backslashes", [](auto&) { return true; }, ".\\SCENE.POV"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scratch_dir dir;
+        write_scene(dir);
+        if (!c.setup(dir)) {
+            std::cout << "not on this system: " << c.name << "\n";
+            continue;
+        }
+        test::run_result result = test::run_binary(dir, {"scene.pov", c.map});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, banner + input_ok + "Error opening output file.\n" + syntax);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
+    }
+}
+
+// Scenes and maps in folders with blanks and letters beyond ASCII, as
+// Windows users name them: converted, and named in the messages as given.
+TEST(command_line, paths_with_blanks_and_letters_beyond_ascii)
+{
+    test::scratch_dir dir;
+    std::filesystem::create_directory(dir.path / test::to_path("Mes scènes"));
+    test::write_file(dir.file("Mes scènes/Maison ü ß.pov"), one_box_scene);
+    test::run_result result = test::run_binary(dir, {"Mes scènes/Maison ü ß.pov", "Mes scènes/Maison ü ß.map"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(test::read_file(dir.file("Mes scènes/Maison ü ß.map")), one_box_map);
+    result = test::run_binary(dir, {"Mes scènes/Ärger.pov", "out.map"});
+    EXPECT_EQ(result.err, "Error opening input file Mes scènes/Ärger.pov.                  \n");
+}
+
+#ifndef _WIN32
+
+TEST(command_line, paths_only_posix_has)
+{
+    run_cases({
+        {"output that cannot be written", write_scene, {"scene.pov", "/dev/full"}, 1, banner + input_ok + output_ok,
+         "Error writing output file.\n", nullptr},
+        {"input that fails while being read", [](auto&) {}, {"/proc/self/mem", "out.map"}, 1,
+         banner + input_ok + output_ok, "Error reading input file /proc/self/mem.\n",
+         [](const auto& dir) {
+             EXPECT_EQ(test::read_file(dir.file("out.map")), test::crlf(std::string(test::world_open)));
+         }},
+    });
+}
+
 TEST(command_line, a_pipe_as_input_is_converted_once_and_then_reported_as_unreadable)
 {
     test::scratch_dir dir;
     write_scene(dir);
-    test::run_result result = test::run_binary(dir, "/dev/stdin out.map", "cat scene.pov |");
+    test::run_result result = test::run_shell(dir, "cat scene.pov | '" ZANDREL_BIN "' /dev/stdin out.map");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, banner + input_ok + output_ok);
     EXPECT_EQ(result.err, "Error reading input file /dev/stdin.\n");
@@ -140,7 +221,7 @@ TEST(command_line, a_write_that_fails_part_way_is_reported)
     for (int i = 0; i < 1000; ++i)
         scene += one_box_scene;
     test::write_file(dir.file("scene.pov"), scene);
-    test::run_result result = test::run_binary(dir, "scene.pov out.map", "ulimit -f 64;");
+    test::run_result result = test::run_shell(dir, "ulimit -f 64; '" ZANDREL_BIN "' scene.pov out.map");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, banner + input_ok + output_ok);
     EXPECT_EQ(result.err, "Error writing output file.\n");
@@ -167,53 +248,18 @@ TEST(command_line, a_read_only_input_converts_normally)
         if (!immutable) {
             if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
                 GTEST_SKIP() << "as root without chattr or setpriv a read-only file cannot be made";
-            prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+            prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
             std::filesystem::permissions(dir.path, std::filesystem::perms(0777));
         }
     }
-    test::run_result result = test::run_binary(dir, "scene.pov out.map", prefix);
+    test::run_result result = test::run_shell(dir, prefix + "'" ZANDREL_BIN "' scene.pov out.map");
     if (immutable)
         std::system(("chattr -i '" + dir.file("scene.pov") + "'").c_str());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, banner + input_ok + output_ok + completed);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
-    EXPECT_EQ(test::read_file(dir.file("out.map")),
-              test::crlf(std::string(test::world_open)) + one_box_brush + test::crlf("}\n"));
-}
-
-// The map path naming the scene itself would empty the scene before it is
-// read: it is refused like a map that cannot be opened, and the scene stays.
-TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept)
-{
-    struct {
-        const char* name;
-        std::function<void(const test::scratch_dir&)> setup;
-        const char* map;
-    } cases[] = {
-        {"the same path", [](auto&) {}, "scene.pov"},
-        {"another spelling", [](const auto& dir) { std::filesystem::create_directory(dir.path / "sub"); }, "sub/../scene.pov"},
-        {"a hard link", [](const auto& dir) { std::filesystem::create_hard_link(dir.path / "scene.pov", dir.path / "hard.map"); },
-         "hard.map"},
-        {"a symbolic link", [](const auto& dir) { std::filesystem::create_symlink("scene.pov", dir.path / "soft.map"); },
-         "soft.map"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::scratch_dir dir;
-        write_scene(dir);
-        c.setup(dir);
-        test::run_result result = test::run_binary(dir, std::string("scene.pov ") + c.map);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, banner + input_ok + "Error opening output file.\n" + syntax);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
-    }
-    // The same path through ./ is the same file too.
-    test::scratch_dir dir;
-    write_scene(dir);
-    EXPECT_EQ(test::run_binary(dir, "scene.pov ./scene.pov").status, 1);
-    EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
+    EXPECT_EQ(test::read_file(dir.file("out.map")), one_box_map);
 }
 
 // A reader that goes away part way: the writes fail and the run says so,
@@ -226,8 +272,106 @@ TEST(command_line, a_map_reader_that_closes_early_is_a_write_failure)
         scene += one_box_scene;
     test::write_file(dir.file("big.pov"), scene);
     ASSERT_EQ(mkfifo(dir.file("f.map").c_str(), 0600), 0);
-    test::run_result result = test::run_binary(dir, "big.pov f.map", "(head -c1 f.map >/dev/null &);");
+    test::run_result result = test::run_shell(dir, "(head -c1 f.map >/dev/null &); '" ZANDREL_BIN "' big.pov f.map");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, banner + input_ok + output_ok);
     EXPECT_EQ(result.err, "Error writing output file.\n");
 }
+
+#else
+
+
+// The console takes its lines with CR LF, as Windows programs write them.
+TEST(command_line, console_lines_end_as_windows_ends_them)
+{
+    test::scratch_dir dir;
+    write_scene(dir);
+    test::run_result result = test::run_binary(dir, {"scene.pov", "out.map"});
+    EXPECT_EQ(result.raw_out, test::crlf(banner + input_ok + output_ok + completed));
+    EXPECT_EQ(test::read_file(dir.file("out.map")), one_box_map);  // CR LF once, not twice
+}
+
+// Drive letters and backslashes, as a Command Prompt gives paths.
+TEST(command_line, drive_letter_and_backslash_paths)
+{
+    test::scratch_dir dir;
+    write_scene(dir);
+    std::filesystem::path windows_path = std::filesystem::absolute(dir.path).make_preferred();
+    std::string scene = test::utf8(windows_path / "scene.pov"), map = test::utf8(windows_path / "out.map");
+    ASSERT_EQ(scene[1], ':');
+    test::run_result result = test::run_binary(dir, {scene, map});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(test::read_file(map), one_box_map);
+}
+
+// A scene marked read-only by its attribute converts normally.
+TEST(command_line, a_read_only_input_converts_normally)
+{
+    test::scratch_dir dir;
+    write_scene(dir);
+    std::filesystem::permissions(dir.path / "scene.pov", std::filesystem::perms::owner_read);
+    test::run_result result = test::run_binary(dir, {"scene.pov", "out.map"});
+    std::filesystem::permissions(dir.path / "scene.pov", std::filesystem::perms::owner_all);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, banner + input_ok + output_ok + completed);
+    EXPECT_EQ(test::read_file(dir.file("out.map")), one_box_map);
+}
+
+// A map that another program holds open without sharing cannot be opened.
+TEST(command_line, a_map_another_handle_holds_cannot_be_opened)
+{
+    test::scratch_dir dir;
+    write_scene(dir);
+    HANDLE held = CreateFileW(windows::widen(dir.file("held.map")).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    test::run_result result = test::run_binary(dir, {"scene.pov", "held.map"});
+    CloseHandle(held);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, banner + input_ok + "Error opening output file.\n" + syntax);
+}
+
+// A pipe as the scene is read once and cannot be read again.
+TEST(command_line, a_pipe_as_input_is_converted_once_and_then_reported_as_unreadable)
+{
+    test::scratch_dir dir;
+    test::run_result result;
+    std::string name;
+    {
+        test::served_pipe scene(PIPE_ACCESS_OUTBOUND, [](HANDLE pipe) {
+            DWORD written = 0;
+            WriteFile(pipe, one_box_scene.data(), static_cast<DWORD>(one_box_scene.size()), &written, nullptr);
+            FlushFileBuffers(pipe);
+        });
+        name = scene.name;
+        result = test::run_binary(dir, {scene.name, "out.map"});
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, banner + input_ok + output_ok);
+    EXPECT_EQ(result.err, "Error reading input file " + name + ".\n");
+    EXPECT_EQ(test::read_file(dir.file("out.map")), test::crlf(std::string(test::world_open)) + one_box_brush);
+}
+
+// A reader that goes away part way: the writes fail and the run says so.
+TEST(command_line, a_map_reader_that_closes_early_is_a_write_failure)
+{
+    test::scratch_dir dir;
+    std::string scene;
+    for (int i = 0; i < 3000; ++i)
+        scene += one_box_scene;
+    test::write_file(dir.file("big.pov"), scene);
+    test::run_result result;
+    {
+        test::served_pipe map(PIPE_ACCESS_INBOUND, [](HANDLE pipe) {
+            char byte;
+            DWORD got = 0;
+            ReadFile(pipe, &byte, 1, &got, nullptr);
+        });
+        result = test::run_binary(dir, {"big.pov", map.name});
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, banner + input_ok + output_ok);
+    EXPECT_EQ(result.err, "Error writing output file.\n");
+}
+
+#endif

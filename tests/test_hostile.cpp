@@ -181,7 +181,8 @@ TEST(hostile_input, memory_does_not_grow_with_the_input)
     test::write_file(dir.file("huge_line.pov"), std::string(10'000'000, 'x'));
     test::write_file(dir.file("many_boxes.pov"), repeat(box("  <0, 0, 0>, <64, 32, 16>", "T", identity), 20'000));
     long small = test::peak_memory_kib(dir, "small.pov");
-    ASSERT_GT(small, 0);
+    if (small == 0)
+        GTEST_SKIP() << "this system does not report another program's peak memory";
     EXPECT_LT(test::peak_memory_kib(dir, "huge_line.pov") - small, 1024);
     EXPECT_LT(test::peak_memory_kib(dir, "many_boxes.pov") - small, 1024);
 }

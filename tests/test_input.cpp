@@ -145,7 +145,7 @@ TEST(input_stream, rewind_starts_afresh_after_the_end_and_after_a_ctrl_z)
 TEST(input_stream, a_directory_or_a_missing_path_cannot_be_opened)
 {
     test::scratch_dir dir;
-    EXPECT_FALSE(open_input(dir.path.c_str()));
+    EXPECT_FALSE(open_input(test::utf8(dir.path).c_str()));
     EXPECT_FALSE(open_input(dir.file("missing.pov").c_str()));
     EXPECT_FALSE(open_input(nullptr));
 }

@@ -10,11 +10,20 @@
 
 #include "support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 bool have(const char* command)
 {
+#ifdef _WIN32
+    (void)command;
+    return false;  // the page's tools are those of the build machine
+#else
     return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
+#endif
 }
 
 // The text of a roff argument as it prints, for the escapes the page uses.
@@ -82,14 +91,33 @@ TEST(manual, every_message_it_quotes_is_one_the_program_prints)
     // Every line the program can print, from runs that take every path.
     test::scratch_dir dir;
     test::write_file(dir.file("scene.pov"), "box { // B\n  <0, 0, 0>, <1, 1, 1>\n");
+    std::vector<test::run_result> runs;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"scene.pov", "out.map"}, {}, {"scene.pov"}})
+        runs.push_back(test::run_binary(dir, arguments));
+#ifdef _WIN32
+    // A scene that cannot be read twice, and a map whose reader goes away.
+    {
+        test::served_pipe scene(PIPE_ACCESS_OUTBOUND, [](void*) {});
+        runs.push_back(test::run_binary(dir, {scene.name, "out.map"}));
+    }
+    std::string big;
+    for (int i = 0; i < 3000; ++i)
+        big += "box { // B\n  <0, 0, 0>, <1, 1, 1>\n  texture {\n    T\n  }\n\n\n\n}\n";
+    test::write_file(dir.file("big.pov"), big);
+    {
+        test::served_pipe map(PIPE_ACCESS_INBOUND, [](void*) {});
+        runs.push_back(test::run_binary(dir, {"big.pov", map.name}));
+    }
+#else
+    runs.push_back(test::run_binary(dir, {"scene.pov", "/dev/full"}));
+    runs.push_back(test::run_binary(dir, {"/proc/self/mem", "out.map"}));
+#endif
     std::vector<std::string> printed;
-    for (const std::string& arguments : {std::string("scene.pov out.map"), std::string(""), std::string("scene.pov"),
-                                         std::string("scene.pov /dev/full"), std::string("/proc/self/mem out.map")}) {
-        test::run_result result = test::run_binary(dir, arguments);
+    for (const test::run_result& result : runs)
         for (const auto& text : {result.out, result.err})
             for (const auto& line : lines_of(text))
                 printed.push_back(line);
-    }
     auto messages = quoted_messages();
     ASSERT_GE(messages.size(), 6u);
     for (const auto& message : messages) {
@@ -108,36 +136,26 @@ TEST(manual, every_message_it_quotes_is_one_the_program_prints)
     }
 }
 
+#ifndef _WIN32
+// On Windows the program is installed from its ZIP, which the package test unpacks.
 TEST(manual, is_installed_with_the_program)
 {
     test::scratch_dir prefix;
-    std::string install = std::string("'" CMAKE_COMMAND_PATH "' --install '" ZANDREL_BUILD_DIR "' --prefix '");
-    install += prefix.path.string();
-    install += "' >/dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0);
-    std::filesystem::path page = prefix.path / "share/man/man1/zandrel.1";
-    ASSERT_TRUE(std::filesystem::exists(page));
-    EXPECT_EQ(test::read_file(page.string()), test::read_file(ZANDREL_MANUAL));
-    std::filesystem::path check_page = prefix.path / "share/man/man1/zandrel-check.1";
-    ASSERT_TRUE(std::filesystem::exists(check_page));
-    EXPECT_EQ(test::read_file(check_page.string()), test::read_file(ZANDREL_CHECK_MANUAL));
-    // The checker is installed beside it and answers its usage.
-    std::string help = "'";
-    help += (prefix.path / "bin/zandrel-check").string();
-    help += "' --help >'";
-    help += (prefix.path / "help.txt").string();
-    help += "'";
-    ASSERT_EQ(std::system(help.c_str()), 0);
-    EXPECT_EQ(test::read_file((prefix.path / "help.txt").string()).rfind("usage: zandrel-check [--list] SCENE.pov\n", 0),
-              0u);
-    // The installed program runs: with no arguments it prints its banner and usage.
-    std::filesystem::path program = prefix.path / "bin/zandrel";
-    std::filesystem::path out = prefix.path / "out.txt";
-    std::string run = "'";
-    run += program.string();
-    run += "' >'";
-    run += out.string();
-    run += "' 2>/dev/null";
-    EXPECT_NE(std::system(run.c_str()), 0);
-    EXPECT_NE(test::read_file(out.string()).find("Syntax: ZANDREL <input.pov> <output.map>"), std::string::npos);
+    ASSERT_EQ(test::run_program(prefix, CMAKE_COMMAND_PATH, {"--install", ZANDREL_BUILD_DIR, "--prefix", "."}).status, 0);
+    // The pages, compressed as man takes them, are the manual's own text.
+    for (const auto& [installed, source] : {std::pair{"share/man/man1/zandrel.1.gz", ZANDREL_MANUAL},
+                                            std::pair{"share/man/man1/zandrel-check.1.gz", ZANDREL_CHECK_MANUAL}}) {
+        test::run_result page = test::run_shell(prefix, std::string("gzip -dc ") + installed);
+        EXPECT_EQ(page.status, 0) << installed;
+        EXPECT_EQ(page.raw_out, test::read_file(source)) << installed;
+    }
+    EXPECT_TRUE(std::filesystem::exists(prefix.path / "share/doc/zandrel/README.md"));
+    EXPECT_TRUE(std::filesystem::exists(prefix.path / "share/doc/zandrel/examples/keep.pov"));
+    // Both programs are installed and run: with no arguments zandrel prints
+    // its banner and usage, and the checker answers --help.
+    test::run_result converter = test::run_program(prefix, test::utf8(prefix.path / "bin/zandrel"), {});
+    EXPECT_NE(converter.out.find("Syntax: ZANDREL <input.pov> <output.map>"), std::string::npos);
+    test::run_result checker = test::run_program(prefix, test::utf8(prefix.path / "bin/zandrel-check"), {"--help"});
+    EXPECT_EQ(checker.out.rfind("usage: zandrel-check [--list] SCENE.pov\n", 0), 0u);
 }
+#endif

@@ -57,6 +57,9 @@ TEST(map_output, output_larger_than_its_buffer_arrives_whole_and_in_order)
     EXPECT_EQ(test::read_file(path), expected);
 }
 
+#ifndef _WIN32
+// (On Windows the write failure is a map pipe whose reader goes away: the
+// command-line tests.)
 TEST(map_output, a_full_device_is_reported_as_a_failure)
 {
     ASSERT_TRUE(open_output("/dev/full"));
@@ -64,3 +67,4 @@ TEST(map_output, a_full_device_is_reported_as_a_failure)
     close_output();
     EXPECT_TRUE(map_out.failed);
 }
+#endif

@@ -10,6 +10,7 @@
 
 #include "box/box_record.h"
 #include "check/observer.h"
+#include "driver/file_names.h"
 #include "driver/input_stream.h"
 #include "scan/scene_scan.h"
 
@@ -66,7 +67,7 @@ void print_ready(std::FILE* out, const std::string& file, long& warnings)
 std::string reason_for_failure(const char* path)
 {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
+    if (std::filesystem::is_directory(file_path(path), ignored))
         return "it is a directory";
     return errno != 0 ? std::strerror(errno) : "it cannot be opened";
 }

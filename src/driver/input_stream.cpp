@@ -1,5 +1,7 @@
 #include "driver/input_stream.h"
 
+#include "driver/file_names.h"
+
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -9,9 +11,9 @@ input_stream pov_in;
 bool open_input(const char* path)
 {
     std::error_code ignored;
-    if (path == nullptr || std::filesystem::is_directory(path, ignored))
+    if (path == nullptr || std::filesystem::is_directory(file_path(path), ignored))
         return false;
-    pov_in.file = std::fopen(path, "rb");
+    pov_in.file = open_file(path, "rb");
     pov_in.pos = pov_in.end = 0;
     pov_in.pending_cr = pov_in.at_end = pov_in.failed = false;
     return pov_in.file != nullptr;

@@ -1,5 +1,6 @@
 #include <csignal>
 
+#include "driver/file_names.h"
 #include "driver/run.h"
 
 int main(int argc, char* argv[])
@@ -13,5 +14,6 @@ int main(int argc, char* argv[])
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    return run_converter(argc, argv);
+    command_line line = read_command_line(argc, argv);
+    return run_converter(static_cast<int>(line.words.size()), line.argv.data());
 }

@@ -1,5 +1,7 @@
 #include "driver/map_output.h"
 
+#include "driver/file_names.h"
+
 output_stream map_out;
 
 char* map_format::put_large_value(char* out, unsigned magnitude)
@@ -11,7 +13,7 @@ bool open_output(const char* path)
 {
     map_out.length = 0;
     map_out.failed = false;
-    map_out.file = path == nullptr ? nullptr : std::fopen(path, "wb");
+    map_out.file = path == nullptr ? nullptr : open_file(path, "wb");
     return map_out.file != nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "box/box_record.h"
+#include "driver/file_names.h"
 #include "driver/input_stream.h"
 #include "driver/map_output.h"
 #include "scan/scene_scan.h"
@@ -20,8 +21,8 @@ constexpr const char* syntax_line = "Syntax: ZANDREL <input.pov> <output.map>\n"
 bool names_the_scene(const char* input_path, const char* output_path)
 {
     std::error_code ignored;
-    return output_path != nullptr && std::filesystem::is_regular_file(input_path, ignored) &&
-           std::filesystem::equivalent(input_path, output_path, ignored);
+    return output_path != nullptr && std::filesystem::is_regular_file(file_path(input_path), ignored) &&
+           std::filesystem::equivalent(file_path(input_path), file_path(output_path), ignored);
 }
 
 }  // namespace
