@@ -25,10 +25,10 @@ else()
   # Manual pages compressed, as man and Debian take them.
   find_program(ZANDREL_GZIP gzip)
   set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/zandrel)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
   foreach(page zandrel.1 zandrel-check.1)
     if(ZANDREL_GZIP)
       add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/${page}.gz
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
         COMMAND ${ZANDREL_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/docs/${page} > ${PROJECT_BINARY_DIR}/man/${page}.gz
         DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page})
       list(APPEND compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
