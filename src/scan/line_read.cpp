@@ -69,7 +69,7 @@ std::size_t copy_through_line_feed(char* out, const char* text, std::size_t coun
 // the way ends in its line feed within 255 characters, and returns where it
 // stopped: the piece found, or a piece start where the walk piece by piece
 // takes over (a long line, or the end of the buffer).
-std::size_t skip_blocks(const char* text, std::size_t pos, std::size_t end, char first, char second)
+[[maybe_unused]] std::size_t skip_blocks(const char* text, std::size_t pos, std::size_t end, char first, char second)
 {
     const __m128i line_feed = _mm_set1_epi8('\n');
     const __m128i first_byte = _mm_set1_epi8(first);
@@ -139,7 +139,7 @@ namespace {
 // For the checker a line may be a near miss of an opener too: it is kept when
 // its first character after blanks, capitals aside, is either byte. A piece
 // whose blanks run past the buffer is kept; read_line takes it.
-bool may_begin_near_miss(const char* text, std::size_t at, std::size_t end, char first, char second)
+[[maybe_unused]] bool may_begin_near_miss(const char* text, std::size_t at, std::size_t end, char first, char second)
 {
     while (at != end && text[at] != '\n' && is_white(text[at]))
         ++at;
