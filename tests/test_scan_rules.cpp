@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -183,4 +184,29 @@ TEST(scan_rules, a_prefix_test_compares_exactly_its_count_of_characters)
     EXPECT_FALSE(matches_prefix("Box { //", "box { //", 8));  // case counts
     EXPECT_TRUE(matches_prefix("    scaffold", "    scale", 7));
     EXPECT_TRUE(matches_prefix("light_source {   /*", "light_source {   //", 18));
+}
+
+// Numbers at and beside the halfway points between neighbouring floats, where
+// rounding once from the text and rounding through a double part ways: the
+// exact decimal of the midpoint (ties go to the even float) and the same cut
+// to fewer digits, which lands just above or below it.
+TEST(scan_rules, numbers_near_rounding_boundaries_agree_with_strtof_bit_for_bit)
+{
+    std::mt19937 random(2026);
+    int checked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        float low = std::ldexp(1.0f + static_cast<float>(random() % (1 << 23)) / (1 << 23),
+                               static_cast<int>(random() % 60) - 30);
+        double midpoint = (static_cast<double>(low) + static_cast<double>(std::nextafter(low, 2 * low))) / 2;
+        for (int digits : {60, 17, 12, 9, 8}) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%.*g", digits, midpoint);
+            float value = untouched;
+            ASSERT_EQ(scan<"%f">(text, value), 1) << text;
+            float expected = std::strtof(text, nullptr);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected)) << text;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 100000);
 }
