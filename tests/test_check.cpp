@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,14 @@ report run_with(std::vector<std::string> words)
     for (auto& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    // The report goes to files of a scratch folder of its own: std::tmpfile
+    // on Windows makes its files in the drive's root, from one sequence of
+    // names for every program, and fails when tests run side by side.
+    test::scratch_dir dir;
+    std::FILE* out = std::fopen(dir.file("out.txt").c_str(), "w+b");
+    std::FILE* err = std::fopen(dir.file("err.txt").c_str(), "w+b");
+    if (out == nullptr || err == nullptr)
+        throw std::runtime_error("cannot make the report files");
     int status = run_checker(static_cast<int>(words.size()), argv.data(), out, err);
     return {status, read_all(out), read_all(err)};
 }
