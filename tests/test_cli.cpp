@@ -67,6 +67,32 @@ void write_scene(const test::scratch_dir& dir)
 
 const std::string one_box_map = test::crlf(std::string(test::world_open)) + one_box_brush + test::crlf("}\n");
 
+// A scene of `boxes` boxes, whose map is far larger than a pipe holds.
+std::string many_boxes(int boxes)
+{
+    std::string scene;
+    for (int i = 0; i < boxes; ++i)
+        scene += one_box_scene;
+    return scene;
+}
+
+// A scene that is a pipe is read once; its rewind fails, and the map keeps
+// what was written up to then: the open world and its brush.
+void expect_read_once(const test::run_result& result, const std::string& name, const test::scratch_dir& dir)
+{
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, banner + input_ok + output_ok);
+    EXPECT_EQ(result.err, "Error reading input file " + name + ".\n");
+    EXPECT_EQ(test::read_file(dir.file("out.map")), test::crlf(std::string(test::world_open)) + one_box_brush);
+}
+
+void expect_write_failure(const test::run_result& result)
+{
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, banner + input_ok + output_ok);
+    EXPECT_EQ(result.err, "Error writing output file.\n");
+}
+
 void run_cases(const std::vector<cli_case>& cases)
 {
     for (const auto& c : cases) {
@@ -205,26 +231,16 @@ TEST(command_line, a_pipe_as_input_is_converted_once_and_then_reported_as_unread
 {
     test::scratch_dir dir;
     write_scene(dir);
-    test::run_result result = test::run_shell(dir, "cat scene.pov | '" ZANDREL_BIN "' /dev/stdin out.map");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, banner + input_ok + output_ok);
-    EXPECT_EQ(result.err, "Error reading input file /dev/stdin.\n");
-    // What was written before the failure stays: the open world and its brush.
-    EXPECT_EQ(test::read_file(dir.file("out.map")), test::crlf(std::string(test::world_open)) + one_box_brush);
+    expect_read_once(test::run_shell(dir, "cat scene.pov | '" ZANDREL_BIN "' /dev/stdin out.map"), "/dev/stdin", dir);
 }
 
 TEST(command_line, a_write_that_fails_part_way_is_reported)
 {
     // A file-size limit of some tens of KiB stops a map of about 500 KiB part way.
     test::scratch_dir dir;
-    std::string scene;
-    for (int i = 0; i < 1000; ++i)
-        scene += one_box_scene;
+    std::string scene = many_boxes(1000);
     test::write_file(dir.file("scene.pov"), scene);
-    test::run_result result = test::run_shell(dir, "ulimit -f 64; '" ZANDREL_BIN "' scene.pov out.map");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, banner + input_ok + output_ok);
-    EXPECT_EQ(result.err, "Error writing output file.\n");
+    expect_write_failure(test::run_shell(dir, "ulimit -f 64; '" ZANDREL_BIN "' scene.pov out.map"));
     // What was written before the failure is the start of the whole map.
     std::string written = test::read_file(dir.file("out.map"));
     std::string whole = test::convert(scene);
@@ -267,15 +283,9 @@ TEST(command_line, a_read_only_input_converts_normally)
 TEST(command_line, a_map_reader_that_closes_early_is_a_write_failure)
 {
     test::scratch_dir dir;
-    std::string scene;
-    for (int i = 0; i < 3000; ++i)
-        scene += one_box_scene;
-    test::write_file(dir.file("big.pov"), scene);
+    test::write_file(dir.file("big.pov"), many_boxes(3000));
     ASSERT_EQ(mkfifo(dir.file("f.map").c_str(), 0600), 0);
-    test::run_result result = test::run_shell(dir, "(head -c1 f.map >/dev/null &); '" ZANDREL_BIN "' big.pov f.map");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, banner + input_ok + output_ok);
-    EXPECT_EQ(result.err, "Error writing output file.\n");
+    expect_write_failure(test::run_shell(dir, "(head -c1 f.map >/dev/null &); '" ZANDREL_BIN "' big.pov f.map"));
 }
 
 #else
@@ -346,20 +356,14 @@ TEST(command_line, a_pipe_as_input_is_converted_once_and_then_reported_as_unread
         name = scene.name;
         result = test::run_binary(dir, {scene.name, "out.map"});
     }
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, banner + input_ok + output_ok);
-    EXPECT_EQ(result.err, "Error reading input file " + name + ".\n");
-    EXPECT_EQ(test::read_file(dir.file("out.map")), test::crlf(std::string(test::world_open)) + one_box_brush);
+    expect_read_once(result, name, dir);
 }
 
 // A reader that goes away part way: the writes fail and the run says so.
 TEST(command_line, a_map_reader_that_closes_early_is_a_write_failure)
 {
     test::scratch_dir dir;
-    std::string scene;
-    for (int i = 0; i < 3000; ++i)
-        scene += one_box_scene;
-    test::write_file(dir.file("big.pov"), scene);
+    test::write_file(dir.file("big.pov"), many_boxes(3000));
     test::run_result result;
     {
         test::served_pipe map(PIPE_ACCESS_INBOUND, [](HANDLE pipe) {
@@ -369,9 +373,7 @@ TEST(command_line, a_map_reader_that_closes_early_is_a_write_failure)
         });
         result = test::run_binary(dir, {"big.pov", map.name});
     }
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, banner + input_ok + output_ok);
-    EXPECT_EQ(result.err, "Error writing output file.\n");
+    expect_write_failure(result);
 }
 
 #endif
