@@ -219,21 +219,25 @@ std::string joined(const std::vector<std::string>& names)
     return out;
 }
 
-// The values a scan did not reach, each with the line of the record that
-// last set it (0: none did): "it takes from the box at line 3: y2 32 and z2 16".
-std::string values_left(const std::vector<std::string>& names, const std::vector<float>& values,
-                        const std::vector<long>& from, const std::string& setter, const std::string& none)
+// The values from `first` on, which a scan did not reach, each with the line
+// of the record that last set it (0: none did):
+// "it takes from the box at line 3: y2 32 and z2 16".
+template <std::size_t N>
+std::string values_left(const char* const (&names)[N], const std::array<float, N>& values,
+                        const std::array<long, N>& from, std::size_t first, const std::string& setter,
+                        const std::string& none)
 {
-    bool one_source = std::all_of(from.begin(), from.end(), [&](long line) { return line == from[0]; });
+    bool one_source = std::all_of(from.begin() + static_cast<long>(first), from.end(),
+                                  [&](long line) { return line == from[first]; });
     std::vector<std::string> parts;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        std::string part = names[i] + " " + number_text(values[i]);
+    for (std::size_t i = first; i < N; ++i) {
+        std::string part = std::string(names[i]) + " " + number_text(values[i]);
         if (!one_source)
             part += from[i] != 0 ? " from the " + setter + " at line " + std::to_string(from[i]) : ", as " + none;
         parts.push_back(part);
     }
-    if (one_source && from[0] != 0)
-        return "it takes from the " + setter + " at line " + std::to_string(from[0]) + ": " + joined(parts);
+    if (one_source && from[first] != 0)
+        return "it takes from the " + setter + " at line " + std::to_string(from[first]) + ": " + joined(parts);
     return "it takes " + joined(parts) + (one_source ? ", as " + none : "");
 }
 
@@ -248,18 +252,11 @@ void check_corner_line(step& s, const scan_seen& scan)
     const std::array<float, 6> values{v.x1, v.y1, v.z1, v.x2, v.y2, v.z2};
     constexpr const char* names[] = {"x1", "y1", "z1", "x2", "y2", "z2"};
     if (scan.numbers < scan.wanted && !scan.stale) {
-        std::vector<std::string> missing;
-        std::vector<float> kept;
-        std::vector<long> from;
-        for (auto k = static_cast<std::size_t>(scan.numbers); k < 6; ++k) {
-            missing.push_back(names[k]);
-            kept.push_back(values[k]);
-            from.push_back(sources.corners[k]);
-        }
         add(s, line,
             quoted(current_line_text(s)) + ", the corner line of " + the_object(s) + ", gives " +
                 std::to_string(scan.numbers) + " of its 6 numbers, so " +
-                values_left(missing, kept, from, "box", "no box before gave them"));
+                values_left(names, values, sources.corners, static_cast<std::size_t>(scan.numbers), "box",
+                            "no box before gave them"));
     }
     for (int i = 0; i < scan.numbers; ++i)
         sources.corners[static_cast<std::size_t>(i)] = s.first().line;
@@ -364,19 +361,12 @@ void check_transform(step& s, const op_seen& op)
         const auto& values = scale ? scale_factors : translate_offsets;
         if (report && scan.numbers < 3) {
             std::string kind = scale ? "scale" : "vector translation";
-            std::vector<std::string> missing;
-            std::vector<float> kept;
-            std::vector<long> sources_of_kept;
-            for (auto k = static_cast<std::size_t>(scan.numbers); k < 3; ++k) {
-                missing.push_back(axes[k]);
-                kept.push_back(values[k]);
-                sources_of_kept.push_back(from[k]);
-            }
+            auto first = static_cast<std::size_t>(scan.numbers);
+            bool flattened = scale && std::find(values.begin() + scan.numbers, values.end(), 0.0f) != values.end();
             add(s, line,
                 which() + " gives " + std::to_string(scan.numbers) + " of its 3 " + (scale ? "factors" : "offsets") +
-                    ", so " + values_left(missing, kept, sources_of_kept, kind, "no " + kind + " came before") +
-                    (scale && std::find(kept.begin(), kept.end(), 0.0f) != kept.end() ? " (the box is flattened)"
-                                                                                     : ""));
+                    ", so " + values_left(axes, values, from, first, kind, "no " + kind + " came before") +
+                    (flattened ? " (the box is flattened)" : ""));
         }
         for (int i = 0; i < scan.numbers; ++i)
             from[static_cast<std::size_t>(i)] = line;
