@@ -1,7 +1,9 @@
 // Writes a large scene in the modeller's export layout, the same bytes for the
 // same box count on every machine: top-level and grouped boxes with textures
-// and mixed transform lines, a camera, a light every 500 boxes, and objects
-// the converter skips.
+// and mixed transform lines, groups with transform lines of their own (mostly
+// the identity), a camera, a light every 500 boxes, and spheres, cylinders
+// and planes, which the converter skips, each with its own texture block and
+// transform lines.
 //
 //   generate_scene BOXES > scene.pov
 #include <cstdint>
@@ -78,6 +80,34 @@ void put_box(int index, bool nested)
     std::printf("%s}\n", nested ? "  " : "");
 }
 
+// A sphere, cylinder or plane as the modeller writes it: its shape line, a
+// texture block and three transform lines, like a box's record.
+void put_other_object(long index, bool nested)
+{
+    const char* in = nested ? "    " : "  ";
+    const char* shown = nested ? "  " : "";
+    switch (pick(3)) {
+    case 0:
+        std::printf("%ssphere { // Sphere%ld\n%s<0, 0, 0>, %d\n", shown, index, in, 8 + pick(32));
+        break;
+    case 1:
+        std::printf("%scylinder { // Cylinder%ld\n%s<0, 0, 0>, <0, 0, %d>, %d\n", shown, index, in, 32 + pick(96),
+                    4 + pick(12));
+        break;
+    default:
+        std::printf("%splane { // Plane%ld\n%s<0, 0, 1>, %d\n", shown, index, in, -pick(64));
+        break;
+    }
+    std::printf("%stexture {\n%s  %s\n%s}\n", in, in, textures[pick(7)], in);
+    std::printf("%sscale <1, 1, 1>\n%srotate <0, 0, 0>\n%stranslate%s<", in, in, in, nested ? " " : "  ");
+    put_number(512);
+    std::printf(", ");
+    put_number(512);
+    std::printf(", 0>\n%s}\n", shown);
+    if (!nested)
+        std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -102,13 +132,24 @@ int main(int argc, char* argv[])
             std::printf(", %d>\n  color rgb <0.%d, 0.8, 0.7>\n}\n\n", 200 + pick(800), 1 + pick(9));
         }
         if (i % 97 == 0)
-            std::printf("sphere { // Orb%ld\n  <0, 0, 0>, 16\n  texture { Gold_Metal }\n}\n\n", i);
+            put_other_object(i, false);
         if (pick(10) < 3) {
             int group = 2 + pick(3);
             std::printf("union { // Group%ld\n", i);
-            for (int k = 0; k < group && i < boxes; ++k)
+            for (int k = 0; k < group && i < boxes; ++k) {
+                if (pick(50) == 0)
+                    put_other_object(i, true);
                 put_box(static_cast<int>(i++), true);
-            std::printf("  texture { Dark_Wood }\n}\n\n");
+            }
+            // The group's own lines: a texture for members without one, and
+            // its transform, which the converter does not apply.
+            std::printf("  texture {\n    Dark_Wood\n  }\n");
+            if (pick(20) == 0)
+                std::printf("  scale <1, 1, 1>\n  rotate <0, 0, %d>\n  translate  <%d, 0, 0>\n", 15 * (1 + pick(5)),
+                            8 * pick(16));
+            else
+                std::printf("  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n");
+            std::printf("}\n\n");
         } else {
             put_box(static_cast<int>(i++), false);
             std::printf("\n");
