@@ -24,7 +24,7 @@ box { // Wall
   texture {
     WALL_STONE
   }
-	scale <1, 1, 1>
+	scale <1, 1, 1.5>
   rotate <0, 0, 0>
   translate <0, 136, 0>
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "check/check_run.h"
+#include "check/openers.h"
+#include "check/report.h"
 #include "support.h"
 
 namespace {
@@ -100,9 +103,282 @@ void expect_report(const std::string& scene, const std::string& expected, int st
 
 }  // namespace
 
+namespace {
+
+// The lines of the report's warnings, 0 for one about the whole scene.
+std::vector<long> warned_lines(const std::string& out)
+{
+    std::vector<long> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("scene.pov: warning: ", 0) == 0) {
+            lines.push_back(0);
+        } else if (line.rfind("scene.pov:", 0) == 0) {
+            std::size_t colon = line.find(':', 10);
+            if (colon != std::string::npos && line.compare(colon, 11, ": warning: ") == 0)
+                lines.push_back(std::stol(line.substr(10, colon - 10)));
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The text of the warning at `line`.
+std::string warning_at(const std::string& out, long line)
+{
+    std::string prefix = "scene.pov:" + std::to_string(line) + ": warning: ";
+    std::istringstream in(out);
+    for (std::string text; std::getline(in, text);)
+        if (text.rfind(prefix, 0) == 0)
+            return text.substr(prefix.size());
+    return "";
+}
+
+std::string lines(std::initializer_list<const char*> texts)
+{
+    std::string out;
+    for (const char* text : texts)
+        out += std::string(text) + "\n";
+    return out;
+}
+
+// A box at the top level in the modeller's layout: 9 lines.
+std::string top_box(const std::string& name, const std::string& corners = "<0, 0, 0>, <64, 32, 16>",
+                    const std::string& texture = "  texture {\n    WALL_A\n  }\n",
+                    const std::string& transforms = "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n")
+{
+    return "box { // " + name + "\n  " + corners + "\n" + texture + transforms + "}\n";
+}
+
+// The same inside a group: 9 lines, indented by two.
+std::string nested_box(const std::string& name, const std::string& transforms =
+                                                    "    scale <1, 1, 1>\n    rotate <0, 0, 0>\n    translate <0, 0, 0>\n")
+{
+    return "  box { // " + name + "\n    <0, 0, 0>, <8, 8, 8>\n    texture {\n      T\n    }\n" + transforms + "  }\n";
+}
+
+const std::string lamp = "light_source {   // Lamp\n  <0, 0, 64>\n  color rgb <1, 1, 1>\n}\n";  // 4 lines
+
+}  // namespace
+
 TEST(check, a_scene_that_converts_cleanly_gives_only_the_summary)
 {
     expect_report(good, "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
+}
+
+// The rule: a warning at exactly the lines where the map differs from what the
+// scene means, and at no other. Each scene is the good camera (lines 1-7)
+// and what follows; a box of top_box begins at line 8 and ends at line 16.
+TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
+{
+    struct {
+        const char* what;
+        std::string scene;
+        std::vector<long> warned;  // 0: a warning about the whole scene
+    } cases[] = {
+        // Values that zandrel reads otherwise than the scene means them.
+        {"a decimal comma in a corner", good_camera + top_box("A", "<0, 0, 0>, <64,5, 16, 4>"), {9}},
+        {"a decimal comma in a scale",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                               "  scale <1,5, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n"),
+         {13}},
+        {"a decimal comma in a translation",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 12,5, 0>\n"),
+         {15}},
+        {"numbers without commas", good_camera + top_box("A", "<-144 -144 -16>, <144 144 0>"), {9}},
+        {"a vector translation with one blank",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate <8, 0, 0>\n"),
+         {15}},
+        {"a camera whose look_at comes before its location",
+         lines({"camera {  // Cam", "  look_at <0, 0, 32>", "  direction <0, 1.5, 0>", "  up <0, 0, 1>",
+                "  right <1.33333, 0, 0>", "  location  <0, -96, 40>", "}"}) +
+             top_box("A"),
+         {2}},
+        {"a colour without rgb",
+         good + lines({"light_source {   // L", "  <0, 0, 64>", "  color <1, 0.8, 0.6>", "}"}), {19}},
+        {"a colour with rgb against its vector",
+         good + lines({"light_source {   // L", "  <0, 0, 64>", "  color rgb<1, 0.8, 0.6>", "}"}), {19}},
+        {"a light that lights nothing",
+         good + lines({"light_source {   // L", "  <0, 0, 64>", "  color rgb <0, 0, 1>", "}"}), {17}},
+        {"a light's own translate", good + lines({"light_source {   // L", "  <0, 0, 64>", "  color rgb <1, 1, 1>",
+                                                   "  translate <8, 0, 0>", "}"}),
+         {20}},
+        {"a camera beyond the map's range",
+         lines({"camera {  // Cam", "  location  <0, 0, 40000>", "", "", "", "", "}"}) + top_box("A"), {1}},
+        {"a light beyond the map's range",
+         good + lines({"light_source {   // L", "  <50000, 0, 64>", "  color rgb <1, 1, 1>", "}"}), {17}},
+        {"a second camera", good + good_camera, {17}},
+        // Objects the scene has and the map has not, and the other way round.
+        {"a box inside a comment", good + "/*\n" + top_box("Old") + "*/\n", {18}},
+        {"a declared box and its placements",
+         good + "#declare Crate =\n" + top_box("Crate") + "object { Crate translate <64, 0, 0> }\nobject { Crate }\n",
+         {18, 27, 28}},
+        {"a placement of a name the scene does not declare", good + "object { Tree_01 }\n", {17}},
+        {"a hole of a difference",
+         good_camera + "difference { // Door\n" + nested_box("Wall") + nested_box("Hole") + "}\n", {18}},
+        {"the boxes of an intersection",
+         good_camera + "intersection { // Lens\n" + nested_box("A") + nested_box("B") + "}\n", {9, 18}},
+        {"a sphere, a cylinder and a plane, not their own lines",
+         good +
+             lines({"sphere { // Orb", "  <0, 0, 0>, 16", "  texture {", "    GOLD", "  }", "  scale <2, 2, 2>",
+                    "  rotate <0, 0, 45>", "  translate  <8, 0, 0>", "}", "cylinder { // Post",
+                    "  <0, 0, 0>, <0, 0, 64>, 4", "  translate  <8, 0, 0>", "}", "plane { <0, 0, 1>, 0 }"}),
+         {17, 26, 30}},
+        {"a group's transform that is not the identity",
+         good_camera + "union { // Crates\n" + nested_box("A") +
+             "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <64, 0, 0>\n}\n",
+         {20}},
+        {"a fourth transform line", good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>",
+                                                          "  texture {\n    WALL_A\n  }\n",
+                                                          "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n"
+                                                          "  translate  <0, 0, 0>\n  rotate 90*z\n"),
+         {16}},
+        // Lines that put a record out of step, where it costs something.
+        {"a texture block without its }",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n",
+                               "  scale 2\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n") +
+             top_box("B"),
+         {12}},
+        {"a texture block opened with its name on the line",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture { WOOD_PLANK\n  }\n") + top_box("B"),
+         {10}},
+        {"a box without a texture block, whose closing line takes the next box's first word",
+         good_camera + "box { // A\n  <0, 0, 0>, <64, 32, 16>\n}\n" + top_box("B"), {10, 11}},
+        {"a corner line split in two", good_camera + top_box("A", "<0, 0, 0>,\n  <64, 32, 16>"), {9}},
+        {"a comment between the corner line and the texture block",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  // oak\n  texture {\n    WALL_A\n  }\n"), {10}},
+        {"a corner line longer than 255 characters",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>" + std::string(280, ' ')), {9}},
+        {"transform lines before the texture block",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "",
+                               "  scale <2, 2, 2>\n  rotate <0, 0, 45>\n  translate  <8, 0, 0>\n"
+                               "  texture {\n    WALL_A\n  }\n"),
+         {10}},
+        {"a light swallowed by a short camera",
+         lines({"camera {  // Cam", "  location  <0, -96, 40>", "  up <0, 0, 1>", "}"}) + lamp + top_box("A"), {5}},
+        // The file itself.
+        {"a byte-order mark before a box opener", "\xEF\xBB\xBF" + top_box("A") + good_camera, {0, 1}},
+        {"a Ctrl-Z with text after it", good + "\x1a" + lamp, {17}},
+        {"line ends of a CR alone", [] {
+             std::string scene = good;
+             std::replace(scene.begin(), scene.end(), '\n', '\r');
+             return scene;
+         }(),
+         {0}},
+        {"a box written with a no-break space", good_camera + "box\xC2\xA0{ // A\n" + top_box("B").substr(11), {0, 8}},
+        {"a box two groups deep", good_camera + "union { // Outer\n  union { // Inner\n    box { // Deep\n"
+                                                "      <0, 0, 0>, <8, 8, 8>\n    }\n  }\n}\n" + top_box("B"),
+         {10}},
+
+        // Silence where the map is what the scene means, however odd the line.
+        {"two transform lines, the } read as the third",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                               "  scale <1, 1, 1>\n  translate  <8, 0, 0>\n") +
+             top_box("B"),
+         {}},
+        {"blank lines read as transform lines",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n", "\n  scale 2\n\n"),
+         {}},
+        {"a vector translation by nothing with one blank",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate <0, 0, 0>\n"),
+         {}},
+        {"a scale by one indented by a tab",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                               "\tscale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n"),
+         {}},
+        {"a union's identity transform lines",
+         good_camera + "union { // Crates\n" + nested_box("A") + nested_box("B") +
+             "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n  scale 1\n}\n",
+         {}},
+        {"a light in a union that does not move", good + "union { // Lamps\n" + lamp + "  translate  <0, 0, 0>\n}\n",
+         {}},
+        {"Texture{ in capitals and without a blank",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  Texture{\n    WALL_A\n  }\n"), {}},
+        {"a comment after the texture block's brace",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture { // oak\n    WALL_A\n  }\n"), {}},
+        {"a finish line in the texture block, with only identities left unread",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>",
+                               "  texture {\n    WALL_A\n    finish { ambient 0.3 }\n  }\n"),
+         {}},
+        {"a short box that reads the next light's opener, which the second pass converts",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n", "  scale <1, 1, 1>\n") +
+             lamp,
+         {}},
+        {"a short box, without its }, that reads the camera's opener",
+         "box { // A\n  <0, 0, 0>, <64, 32, 16>\n  texture {\n    WALL_A\n  }\n  scale <1, 1, 1>\n  rotate <0, 0, 0>\n" +
+             good_camera,
+         {}},
+        {"a byte-order mark before a comment line", "\xEF\xBB\xBF// made by hand\n" + good, {}},
+        {"a Ctrl-Z followed only by a line end", good + "\x1a\r\n", {}},
+        {"a box opener written otherwise inside a comment", good + "/*\nBox { // Old\n*/\n", {}},
+        {"a declared texture", "#declare Oak = texture { pigment { color rgb <1, 0.5, 0> } }\n" + good, {}},
+    };
+    for (const auto& c : cases) {
+        report r = check(c.scene);
+        EXPECT_EQ(warned_lines(r.out), c.warned) << c.what << "\n" << r.out;
+        EXPECT_EQ(r.status, c.warned.empty() ? 0 : 1) << c.what;
+    }
+}
+
+// When one line puts a record out of step, the warning stands at that line
+// and names what it costs, not at the lines further down that show it.
+TEST(check, a_record_out_of_step_is_named_at_its_cause)
+{
+    struct {
+        const char* what;
+        std::string scene;
+        long line;
+        std::string says;
+    } cases[] = {
+        {"a finish line in the texture block",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n    finish { ambient 0.3 }\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
+         12, "is read as the close of the texture block of the box at line 8, so the translate on line 16 is not applied"},
+        {"a comment before the texture block",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  // oak\n  texture {\n    WALL_A\n  }\n"), 10,
+         "\"  // oak\", a comment, is read as the opening of the texture block of the box at line 8, so its texture "
+         "name is \"texture\" (from line 11) where the scene has \"WALL_A\""},
+        {"a corner line split in two", good_camera + top_box("A", "<0, 0, 0>,\n  <64, 32, 16>"), 9,
+         "\"  <0, 0, 0>,\", the first corner vector alone, is read as the corner line of the box at line 8, so its "
+         "corners come out <0, 0, 0>, <0, 0, 0> where the scene has <0, 0, 0>, <64, 32, 16>"},
+        {"a corner line longer than 255 characters",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>" + std::string(280, ' ')), 9,
+         "the part of line 9 after its first 255 characters (zandrel reads a longer line in pieces of 255), is read "
+         "as the opening of the texture block"},
+        {"transform lines before the texture block",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "",
+                               "  scale <2, 2, 2>\n  rotate <0, 0, 45>\n  translate  <8, 0, 0>\n"
+                               "  texture {\n    WALL_A\n  }\n"),
+         10,
+         "\"  scale <2, 2, 2>\", the box's scale line, is read as the opening of the texture block of the box at line "
+         "8, so its texture name is \"rotate\" (from line 11) where the scene has \"WALL_A\" and the scale on line 10, "
+         "the rotate on line 11 and the translate on line 12 are not applied"},
+        {"a texture block without its }",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n",
+                               "  scale 2\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n"),
+         12,
+         "\"  scale 2\", the box's scale line (the texture block has no \"}\" of its own), is read as the close of the "
+         "texture block of the box at line 8, so the scale on line 12 is not applied"},
+        {"a blank line that uses up a transform line",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                               "\n  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
+         13, "\"\", a blank line, is read as the 1st transform line of the box at line 8, so the translate on line 16 "
+             "is not applied"},
+        {"numbers without commas", good_camera + top_box("A", "<-144 -144 -16>, <144 144 0>"), 9,
+         "gives its numbers without commas between them, so zandrel takes x1 -144, y1 144, z1 16, x2 144, y2 44 and "
+         "z2 0 (0: no box before gave it): write each vector as <x, y, z>"},
+        {"a box opener taken as a texture word",
+         good_camera + "box { // A\n  <0, 0, 0>, <64, 32, 16>\n}\n" + top_box("B"), 11,
+         "\"box { // B\" opens a box, but zandrel reads its first word, \"box\", as the texture name of the box at line "
+         "8, so this box is not converted"},
+    };
+    for (const auto& c : cases) {
+        report r = check(c.scene);
+        EXPECT_NE(warning_at(r.out, c.line).find(c.says), std::string::npos) << c.what << "\n" << r.out;
+    }
 }
 
 TEST(check, near_miss_openers_are_named_with_what_they_need)
@@ -121,6 +397,9 @@ TEST(check, near_miss_openers_are_named_with_what_they_need)
         {"Camera {  // Camera02\n" + camera_lines,
          "\"Camera {  //\" is not a camera opener: it must begin \"camera {  //\" (camera in small letters); this "
          "camera is skipped"},
+        {"CAMERA {  // Camera02\n" + camera_lines,
+         "\"CAMERA {  //\" is not a camera opener: it must begin \"camera {  //\" (camera in small letters); this "
+         "camera is skipped"},
         {"  camera {  // Camera02\n" + camera_lines,
          "\"  camera {  //\" is not a camera opener: it must begin \"camera {  //\" (at the start of the line, not "
          "indented); this camera is skipped"},
@@ -130,6 +409,12 @@ TEST(check, near_miss_openers_are_named_with_what_they_need)
         {"\tbox { // B\n" + box_lines,
          "\"\\tbox { //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (indented "
          "by blanks, not by a tab); this box is skipped"},
+        {" box { // B\n" + box_lines,
+         "\" box { //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (indented "
+         "by no blanks or two, not one); this box is skipped"},
+        {"   box { // B\n" + box_lines,
+         "\"   box { //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (indented "
+         "by no blanks or two, not three); this box is skipped"},
         {"    box { // Deep\n" + box_lines,
          "\"    box { //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (indented "
          "by no blanks or two, not four: a box in a group inside a group is not converted); this box is skipped"},
@@ -139,6 +424,9 @@ TEST(check, near_miss_openers_are_named_with_what_they_need)
         {"box{ // B\n" + box_lines,
          "\"box{ //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (one blank "
          "before {, not none); this box is skipped"},
+        {"box\xC2\xA0{ // B\n" + box_lines,
+         "\"box\\u00A0{ //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (one "
+         "blank before {, not a no-break space (\\u00A0)); this box is skipped"},
         {"box { <0, 0, 0>, <1, 1, 1> texture { T } }\n",
          "\"box { <0, 0, 0>, <1, 1, 1> texture { T } }\" is not a box opener: it must begin \"box { //\", or "
          "\"  box { //\" inside a group (with the comment marker // after the brace and the box's lines below it: an "
@@ -153,7 +441,7 @@ TEST(check, near_miss_openers_are_named_with_what_they_need)
          "skipped"},
     };
     // The object stands on line 17, after the good camera and box; a skipped
-    // box's own transform lines are not reported again as strays.
+    // box's own lines get no warning of their own.
     for (const auto& c : cases)
         expect_report(good + c.object,
                       "scene.pov:17: warning: " + c.warning + "\nscene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
@@ -163,18 +451,15 @@ TEST(check, near_miss_openers_are_named_with_what_they_need)
 TEST(check, an_opener_read_as_a_line_of_the_object_before_is_swallowed)
 {
     // A box with one transform line reads its "}" and the next box's opener
-    // as its second and third.
+    // as its second and third; the "}" itself costs nothing.
     std::string boxes = box_with("box { // Short", "  <0, 0, 0>, <64, 64, 8>", "  scale <1, 1, 1>\n") +
                         box_with("box { // Lost", "  <0, 0, 0>, <8, 8, 8>",
                                  "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n");
     expect_report(boxes + good_camera,
-                  "scene.pov:7: warning: \"}\", the 2nd transform line of the box at line 1, changes nothing: the box "
-                  "has fewer than three transform lines, so it reads its closing line (and, with fewer than two, the "
-                  "line after it) as transform lines\n"
-                  "scene.pov:8: warning: \"box { // Lost\" opens a box, but it is read as the 3rd transform line of the "
-                  "box at line 1, so this box is not converted\n"
+                  "scene.pov:8: warning: \"box { // Lost\" opens a box, but zandrel reads the line as the 3rd "
+                  "transform line of the box at line 1, so this box is not converted\n"
                   "scene.pov:1: note: the box that reads it begins here; it has fewer lines than it should\n"
-                  "scene.pov: 1 brush, 1 player start, 0 lights; 2 warnings\n",
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1);
 
     // A camera of four lines reads the light after it as its last two.
@@ -186,9 +471,29 @@ TEST(check, an_opener_read_as_a_line_of_the_object_before_is_swallowed)
                   "scene.pov:1: note: the camera that reads it begins here; it has fewer lines than it should\n"
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1);
+
+    // An opener right after another: read as its corner, location or
+    // position line.
+    struct {
+        std::string scene;
+        long line;
+        std::string says;
+    } first_lines[] = {
+        {"box { // A\n" + good_box + good_camera, 2,
+         "\"box { // Floor\" opens a box, but zandrel reads the line as the corner line of the box at line 1"},
+        {"camera {  // A\n" + good_camera + good_box, 2,
+         "\"camera {  // Camera01\" opens a camera, but it is read as the location line of the camera at line 1"},
+        {good + "light_source {   // A\n" + lamp, 18,
+         "\"light_source {   // Lamp\" opens a light source, but it is read as the position line of the light source "
+         "at line 17"},
+    };
+    for (const auto& c : first_lines) {
+        report r = check(c.scene);
+        EXPECT_NE(warning_at(r.out, c.line).find(c.says), std::string::npos) << c.scene << "\n" << r.out;
+    }
 }
 
-TEST(check, transform_lines_that_change_nothing_say_why)
+TEST(check, transform_lines_read_otherwise_than_meant_say_why)
 {
     struct {
         bool nested;
@@ -196,17 +501,19 @@ TEST(check, transform_lines_that_change_nothing_say_why)
         std::string why;
     } cases[] = {
         {false, "  translate <64, 64, 0>",
-         "a vector translation at the top level needs two blanks before \"<\" (\"  translate  <\"); with one it is "
-         "read as a one-axis translation, which finds no number, so the box is not moved"},
-        {false, "\tscale <2, 2, 2>", "it is indented by a tab, where a transform line begins with two blanks"},
-        {false, "   scale <2, 2, 2>", "it is indented by 3 blanks, where a transform line begins with two blanks"},
-        {false, "  matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>",
-         "zandrel applies only scale, rotate and translate lines, not \"matrix\""},
-        {false, "", "a blank line still counts as one of the box's three transform lines"},
+         "changes nothing: a vector translation at the top level needs two blanks before \"<\" (\"  translate  <\"); "
+         "with one it is read as a one-axis translation, which finds no number, so the box is not moved"},
+        {false, "\tscale <2, 2, 2>", "changes nothing: it is indented by a tab, where a transform line begins with two blanks"},
+        {false, "   scale <2, 2, 2>",
+         "changes nothing: it is indented by 3 blanks, where a transform line begins with two blanks"},
+        {false, "  matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0>",
+         "changes nothing: zandrel applies only scale, rotate and translate lines, not \"matrix\""},
         {false, "  translate 8*w",
-         "a one-axis translation needs a number and an axis letter x, y or z (\"translate 8*x\"), so the box is not "
-         "moved"},
-        {true, "  scale <2, 2, 2>", "it is indented by 2 blanks, where a transform line begins with four blanks"},
+         "changes nothing: a one-axis translation needs a number and an axis letter x, y or z (\"translate 8*x\"), so "
+         "the box is not moved"},
+        {false, "  Scale <2, 2, 2>", "changes nothing: zandrel takes the words scale, rotate and translate in small "
+                                     "letters only"},
+        {true, "  scale <2, 2, 2>", "changes nothing: it is indented by 2 blanks, where a transform line begins with four blanks"},
     };
     for (const auto& c : cases) {
         std::string scene =
@@ -216,24 +523,20 @@ TEST(check, transform_lines_that_change_nothing_say_why)
                                 c.line + "\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n");
         const char* opener = c.nested ? "2" : "1";
         const char* line = c.nested ? "7" : "6";
-        std::string quoted = c.line == "\tscale <2, 2, 2>" ? "\\tscale <2, 2, 2>" : c.line;
+        std::string quoted = c.line[0] == '\t' ? "\\t" + c.line.substr(1) : c.line;
         expect_report(scene + good_camera,
                       std::string("scene.pov:") + line + ": warning: \"" + quoted +
-                          "\", the 1st transform line of the box at line " + opener + ", changes nothing: " + c.why +
+                          "\", the 1st transform line of the box at line " + opener + ", " + c.why +
                           "\nscene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                       1);
     }
 
-    // The next object's opening line read as a box's third transform line:
-    // a camera still converts, in the second pass.
-    std::string scene = "box { // Wall\n  <0, 0, 0>, <8, 8, 8>\n  texture {\n    T\n  }\n  scale <1, 1, 1>\n"
-                        "  rotate <0, 0, 0>\n" + good_camera;
-    expect_report(scene,
-                  "scene.pov:8: warning: \"camera {  // Camera01\", the 3rd transform line of the box at line 1, "
-                  "changes nothing: it opens the next object, so the box has fewer lines than it should (the object "
-                  "itself is still converted in the second pass)\n"
-                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
-                  1);
+    // "  translate  8*x", two blanks and one axis, moves along x: it is no
+    // vector translation, and the box is where the scene puts it.
+    expect_report(box_with("box { // Wall", "  <0, 0, 0>, <8, 8, 8>",
+                           "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  8*x\n") +
+                      good_camera,
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
 }
 
 TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
@@ -256,7 +559,7 @@ TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
                   1);
 
     // As the first of a run: no turn and a kept size, whose factor 1 a later
-    // scale then takes.
+    // scale then takes; the blank lines read as transform lines cost nothing.
     std::string alone = box_with("box { // A", "  <0, 0, 0>, <8, 8, 8>", "  scale\n  rotate 30\n  rotate <0, 0>\n") +
                         box_with("box { // B", "  <0, 0, 0>, <8, 8, 8>", "  scale <2, 2>\n\n\n");
     expect_report(alone + good_camera,
@@ -268,48 +571,73 @@ TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
                   "its 3 angles, so the turn about z is 0\n"
                   "scene.pov:15: warning: \"  scale <2, 2>\", the 1st transform line of the box at line 10, gives 2 of "
                   "its 3 factors, so it takes from the scale at line 6: z 1\n"
-                  "scene.pov:16: warning: \"\", the 2nd transform line of the box at line 10, changes nothing: a blank "
-                  "line still counts as one of the box's three transform lines\n"
-                  "scene.pov:17: warning: \"\", the 3rd transform line of the box at line 10, changes nothing: a blank "
-                  "line still counts as one of the box's three transform lines\n"
-                  "scene.pov: 2 brushes, 1 player start, 0 lights; 6 warnings\n",
+                  "scene.pov: 2 brushes, 1 player start, 0 lights; 4 warnings\n",
                   1);
-}
 
-TEST(check, a_scale_with_missing_factors_before_any_other_flattens_the_box)
-{
-    std::string scene = box_with("box { // A", "  <0, 0, 0>, <8>", "  scale <2, 2>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n");
-    expect_report(scene + good_camera,
-                  "scene.pov:1: warning: box \"A\" comes out flat: its size along y and z is 0 after the cut toward "
-                  "zero; map compilers drop a brush without volume, so make the box at least 1 unit thick\n"
+    // Flattened, or not: a stand-in of 0 flattens the box, a factor of 0 the
+    // line gives is its own.
+    std::string flat = box_with("box { // A", "  <0, 0, 0>, <8>", "  scale <2, 2>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n");
+    expect_report(flat + good_camera,
                   "scene.pov:2: warning: \"  <0, 0, 0>, <8>\", the corner line of the box at line 1, gives 4 of its 6 "
                   "numbers, so it takes y2 0 and z2 0, as no box before gave them\n"
                   "scene.pov:6: warning: \"  scale <2, 2>\", the 1st transform line of the box at line 1, gives 2 of "
                   "its 3 factors, so it takes z 0, as no scale came before (the box is flattened)\n"
-                  "scene.pov: 1 brush, 1 player start, 0 lights; 3 warnings\n",
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 2 warnings\n",
                   1);
+    std::string given_zero = box_with("box { // A", "  <0, 0, 0>, <8, 8, 8>", "  scale 3\n\n\n") +
+                             box_with("box { // B", "  <0, 0, 0>, <8, 8, 8>", "  scale <0, 2>\n\n\n");
+    report r = check(given_zero + good_camera);
+    EXPECT_NE(warning_at(r.out, 15).find("gives 2 of its 3 factors, so it takes from the scale at line 6: z 3"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(warning_at(r.out, 15).find("flattened"), std::string::npos) << r.out;
 }
 
-TEST(check, short_camera_and_light_lines_and_dark_lights)
+TEST(check, cameras_and_lights_where_the_map_puts_them_otherwise)
 {
     std::string scene = "camera {  // C\n  location  <1, 2>\n\n\n\n\n}\n"       // lines 1-7
                         "light_source {   // Pos\n  <1>\n  color rgb <1, 1, 1>\n}\n"  // lines 8-11
                         "light_source {   // Bare\n  <0, 0, 64>\n  color rgb\n}\n"    // lines 12-15
                         "light_source {   // Blue\n  <0, 0, 64>\n  color rgb <0, 0, 1>\n}\n"  // lines 16-19
-                        "light_source {   // Dark\n  <0, 0, 64>\n  color rgb <-1, 1, 1>\n}\n" + good_box;
+                        "light_source {   // Dark\n  <0, 0, 64>\n  color rgb <-1, 1, 1>\n}\n"  // lines 20-23
+                        "light_source {   // White\n  <0, 0, 64>\n  color White\n}\n" + good_box;  // lines 24-27
     expect_report(scene,
                   "scene.pov:2: warning: \"  location  <1, 2>\", the location line of the camera at line 1, gives 2 of "
                   "its 3 numbers, so z is 0\n"
                   "scene.pov:9: warning: \"  <1>\", the position line of the light source at line 8, gives 1 of its 3 "
                   "numbers, so y and z are 0\n"
                   "scene.pov:14: warning: \"  color rgb\", the colour line of the light source at line 12, gives no "
-                  "number after its two words and \"<\", so the light gets brightness 0\n"
+                  "vector after its words, so the light gets brightness 0\n"
                   "scene.pov:16: warning: light source \"Blue\" gets brightness 0: the brightness is 500 times the "
                   "first (red) component of its colour alone, so it lights nothing; give it a red component above 0\n"
                   "scene.pov:20: warning: light source \"Dark\" gets brightness -500: the brightness is 500 times the "
                   "first (red) component of its colour alone, so it darkens; give it a red component above 0\n"
-                  "scene.pov: 1 brush, 1 player start, 4 lights; 5 warnings\n",
+                  "scene.pov:26: warning: \"  color White\", the colour line of the light source at line 24, gives its "
+                  "colour by a name, \"White\", which zandrel cannot read: the light gets brightness 0; write the "
+                  "colour out, as \"color rgb <r, g, b>\"\n"
+                  "scene.pov: 1 brush, 1 player start, 5 lights; 6 warnings\n",
                   1);
+
+    // Where the player start and lights stand, at the ends of the range
+    // the map formats hold.
+    struct {
+        const char* x;
+        bool beyond;
+    } ends[] = {{"32767", false}, {"32768", true}, {"-32768", false}, {"-32769", true}};
+    for (const auto& e : ends) {
+        std::string camera = std::string("camera {  // C\n  location  <") + e.x + ", 0, 0>\n\n\n\n\n}\n";
+        std::string light = std::string("light_source {   // L\n  <") + e.x + ", 0, 0>\n  color rgb <1, 1, 1>\n}\n";
+        report r = check(camera + light + good_box);
+        std::vector<long> expected = e.beyond ? std::vector<long>{1, 8} : std::vector<long>{};
+        EXPECT_EQ(warned_lines(r.out), expected) << e.x << "\n" << r.out;
+        if (e.beyond) {
+            EXPECT_NE(warning_at(r.out, 1).find(std::string("camera \"C\" becomes a player start at ") + e.x +
+                                                " 0 0, with a coordinate of " + e.x +
+                                                " beyond -32768 to 32767, the range the common map formats hold"),
+                      std::string::npos)
+                << r.out;
+        }
+    }
 }
 
 TEST(check, a_texture_block_on_one_line_names_the_word_that_became_the_texture)
@@ -319,20 +647,18 @@ TEST(check, a_texture_block_on_one_line_names_the_word_that_became_the_texture)
                         box_with("box { // B", "  <0, 0, 0>, <8, 8, 8>",
                                  "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n");
     expect_report(scene + good_camera,
-                  "scene.pov:3: warning: \"  texture { WALL_A }\" is read as the opening of the texture block of the "
-                  "box at line 1, so its texture name is the next word, \"scale\" on line 4; write the block as "
-                  "\"texture {\", the name and \"}\" on lines of their own\n"
-                  "scene.pov:7: warning: \"}\", the 2nd transform line of the box at line 1, changes nothing: the box "
-                  "has fewer than three transform lines, so it reads its closing line (and, with fewer than two, the "
-                  "line after it) as transform lines\n"
-                  "scene.pov:8: warning: \"box { // B\" opens a box, but it is read as the 3rd transform line of the "
-                  "box at line 1, so this box is not converted\n"
+                  "scene.pov:3: warning: \"  texture { WALL_A }\" holds the texture block's opening and its name on "
+                  "one line: zandrel reads it as the opening of the texture block of the box at line 1 and takes the "
+                  "next word, \"scale\" on line 4, as the texture name; write the block as \"texture {\", the name and "
+                  "\"}\" on lines of their own\n"
+                  "scene.pov:8: warning: \"box { // B\" opens a box, but zandrel reads the line as the 3rd transform "
+                  "line of the box at line 1, so this box is not converted\n"
                   "scene.pov:1: note: the box that reads it begins here; it has fewer lines than it should\n"
-                  "scene.pov: 1 brush, 1 player start, 0 lights; 3 warnings\n",
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 2 warnings\n",
                   1);
 }
 
-TEST(check, transforms_outside_a_record_are_applied_to_nothing)
+TEST(check, group_transforms_and_fourth_transform_lines_are_applied_to_nothing)
 {
     std::string scene = "union { // G\n  box { // Crate\n    <0, 0, 0>, <8, 8, 8>\n    texture {\n      T\n    }\n"
                         "    scale <1, 1, 1>\n    rotate <0, 0, 0>\n    translate <0, 0, 0>\n  }\n"
@@ -340,11 +666,11 @@ TEST(check, transforms_outside_a_record_are_applied_to_nothing)
                         box_with("box { // Four", "  <0, 0, 0>, <8, 8, 8>",
                                  "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n  rotate 90*z\n");
     expect_report(scene + good_camera,
-                  "scene.pov:11: warning: \"  translate <64, 64, 0>\" stands outside any box's record, so it is "
-                  "applied to nothing: the transform of a group does not reach the boxes inside it; give each box the "
-                  "transform in its own lines\n"
-                  "scene.pov:21: warning: \"  rotate 90*z\" is applied to nothing: the box at line 13 takes only three "
-                  "transform lines, and this is its 4th\n"
+                  "scene.pov:11: warning: \"  translate <64, 64, 0>\", the union's own transform (the union on line "
+                  "1), is applied to nothing: zandrel does not carry a group's transform to what stands in it, so box "
+                  "\"Crate\" stays where it would be without it; give each box the transform in its own lines\n"
+                  "scene.pov:21: warning: \"  rotate 90*z\", the 4th transform line of the box at line 13, is not "
+                  "applied: zandrel takes only three transform lines\n"
                   "scene.pov: 2 brushes, 1 player start, 0 lights; 2 warnings\n",
                   1);
 }
@@ -358,8 +684,22 @@ TEST(check, byte_order_marks_long_lines_and_ctrl_z)
                   "and map compilers fail on an empty world\n"
                   "scene.pov: 0 brushes, 1 player start, 0 lights; 2 warnings\n",
                   1);
+    expect_report("\xEF\xBB\xBF" + good,
+                  "scene.pov:1: warning: the scene begins with a UTF-8 byte-order mark, which zandrel reads as part of "
+                  "line 1, so the camera opened on line 1 is skipped; save the scene without a byte-order mark\n"
+                  "scene.pov: warning: the map gets no player start: no line opens a camera with \"camera {  //\", and "
+                  "the map compilers and the game need one\n"
+                  "scene.pov: 1 brush, 0 player starts, 0 lights; 2 warnings\n",
+                  1);
+    // Both UTF-16 marks: nothing else of such a scene is worth a word.
+    for (const char* mark : {"\xFF\xFE", "\xFE\xFF"})
+        expect_report(mark + good,
+                      "scene.pov:1: warning: the scene is saved as UTF-16 (it begins with a byte-order mark): zandrel "
+                      "reads plain bytes and recognises nothing in it; save the scene as plain text\n"
+                      "scene.pov: 1 brush, 0 player starts, 0 lights; 1 warning\n",
+                      1);
 
-    // The Ctrl-Z on line 17 hides the camera; one as the last byte hides nothing.
+    // The Ctrl-Z on line 10 hides the camera; one as the last byte hides nothing.
     expect_report(good_box + "\x1a" + good_camera,
                   "scene.pov:10: warning: a Ctrl-Z character (byte 26) on this line ends the scene for zandrel: "
                   "nothing after it is read\n"
@@ -369,13 +709,16 @@ TEST(check, byte_order_marks_long_lines_and_ctrl_z)
                   1);
     expect_report(good + "\x1a", "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
 
-    // 255 characters and then an opener: the second piece opens a camera.
-    std::string padded_camera = std::string(255, '/') + good_camera;
-    expect_report(good_box + padded_camera,
-                  "scene.pov:10: warning: the part of this line after its first 255 characters opens a camera: "
-                  "zandrel reads a longer line in pieces of 255 and takes each piece as a line\n"
+    // 255 characters and then an opener: the second piece opens a camera
+    // where the scene has a comment; after blanks, the camera the scene has.
+    expect_report(good_box + std::string(255, '/') + good_camera,
+                  "scene.pov:10: warning: camera \"Camera01\" becomes a player start, but the scene has no camera here: "
+                  "zandrel reads a line longer than 255 characters in pieces of 255 and takes each as a line, so a "
+                  "piece of this line opens a camera for it, where the scene has a comment\n"
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1);
+    expect_report(good_box + std::string(255, ' ') + good_camera,
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
 }
 
 TEST(check, brushes_that_map_compilers_reject_or_mangle)
@@ -384,28 +727,41 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
                         box_with("box { // Far", "  <0, 0, 0>, <64, 64, 8>", "  translate  <40000, 0, 0>\n\n\n") +  // 10-18
                         box_with("box { // Turned", "  <-8, -8, 0>, <8, 8, 8>", "  rotate 90*z\n\n\n") +      // 19-27
                         box_with("box { // Leaning", "  <-8, -8, 0>, <8, 8, 8>", "  rotate 45*z\n\n\n");      // 28-36
-    report r = check(scene + good_camera);
-    EXPECT_EQ(r.status, 1);
-    // Every record's two blank transform lines are findings too; the brush
-    // findings are these, and a turn by 45 degrees gives none.
-    auto has = [&](const std::string& line) { return r.out.find(line + "\n") != std::string::npos; };
-    EXPECT_TRUE(has("scene.pov:1: warning: box \"Plank\" comes out flat: its size along y is 0 after the cut toward "
-                    "zero; map compilers drop a brush without volume, so make the box at least 1 unit thick"))
-        << r.out;
-    EXPECT_TRUE(has("scene.pov:10: warning: box \"Far\" gets a coordinate of 40064, beyond -32768 to 32767, the range "
-                    "the common map formats hold"))
-        << r.out;
     // 90 degrees about z is cos -2.05e-10, sin 1: corner (-8, -8) goes to
     // (8.0000000016, -7.99999999836), cut to (8, -7), and corner (-8, 8) to
     // (-7.99999999836, -8.0000000016), cut to (-7, -8): the first face runs
-    // from y -8 to y -7.
-    EXPECT_TRUE(has("scene.pov:19: warning: box \"Turned\" is turned by a multiple of 90 degrees, but its brush comes "
-                    "out slanted: the turn leaves coordinates a hair off whole numbers and the cut toward zero puts one "
-                    "face at y -8 at one end and -7 at the other; overlap its neighbours by a unit or more so that no "
-                    "gap (a leak) opens, or give the box its turned corners and no rotate line"))
-        << r.out;
-    EXPECT_EQ(r.out.find("scene.pov:28: warning"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("scene.pov: 4 brushes, 1 player start, 0 lights; 12 warnings\n"), std::string::npos) << r.out;
+    // from y -8 to y -7. A turn by 45 degrees is no multiple of 90.
+    expect_report(scene + good_camera,
+                  "scene.pov:1: warning: box \"Plank\" comes out flat: its size along y is 0 after the cut toward zero; "
+                  "map compilers drop a brush without volume, so make the box at least 1 unit thick\n"
+                  "scene.pov:10: warning: box \"Far\" gets a coordinate of 40064, beyond -32768 to 32767, the range the "
+                  "common map formats hold\n"
+                  "scene.pov:19: warning: box \"Turned\" is turned by a multiple of 90 degrees, but its brush comes out "
+                  "slanted: the turn leaves coordinates a hair off whole numbers and the cut toward zero puts one face "
+                  "at y -8 at one end and -7 at the other; overlap its neighbours by a unit or more so that no gap (a "
+                  "leak) opens, or give the box its turned corners and no rotate line\n"
+                  "scene.pov: 4 brushes, 1 player start, 0 lights; 3 warnings\n",
+                  1);
+
+    // Turns by 30 degrees about each axis leave no face slanted by the cut:
+    // the faces are slanted in the scene already.
+    for (const char* turn : {"  rotate 30*x", "  rotate 30*y", "  rotate 30*z", "  rotate <30, 30, 30>"})
+        expect_report(box_with("box { // T", "  <-8, -8, -8>, <8, 8, 8>", std::string(turn) + "\n\n\n") + good_camera,
+                      "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
+
+    // The ends of the range the map formats hold.
+    struct {
+        const char* corners;
+        bool beyond;
+    } ends[] = {{"<0, 0, 0>, <32767, 8, 8>", false},
+                {"<0, 0, 0>, <32768, 8, 8>", true},
+                {"<-32768, 0, 0>, <8, 8, 8>", false},
+                {"<-32769, 0, 0>, <8, 8, 8>", true}};
+    for (const auto& e : ends) {
+        report r = check(box_with("box { // Edge", std::string("  ") + e.corners, "\n\n\n") + good_camera);
+        std::vector<long> expected = e.beyond ? std::vector<long>{1} : std::vector<long>{};
+        EXPECT_EQ(warned_lines(r.out), expected) << e.corners << "\n" << r.out;
+    }
 }
 
 TEST(check, a_record_cut_off_by_the_end_of_the_scene)
@@ -415,6 +771,15 @@ TEST(check, a_record_cut_off_by_the_end_of_the_scene)
                   "after its opening line, and the line it read last (line 11) counts again as each of its missing "
                   "transform lines\n"
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
+    // A scene that is only a box opener: its record reads nothing.
+    expect_report("box { // Alone",
+                  "scene.pov:1: warning: the scene ends inside the box at line 1: it has 0 of the 7 lines it reads "
+                  "after its opening line, and the line it read last (line 1) counts again as each of its missing "
+                  "transform lines\n"
+                  "scene.pov: warning: the map gets no player start: no line opens a camera with \"camera {  //\", and "
+                  "the map compilers and the game need one\n"
+                  "scene.pov: 1 brush, 0 player starts, 0 lights; 2 warnings\n",
                   1);
 }
 
@@ -427,12 +792,34 @@ TEST(check, whole_scene_findings_come_after_the_lines)
                   "the map compilers and the game need one\n"
                   "scene.pov: 0 brushes, 0 player starts, 0 lights; 2 warnings\n",
                   1);
+    std::string scene = good;
+    std::replace(scene.begin(), scene.end(), '\n', '\r');
+    expect_report(scene,
+                  "scene.pov: warning: the scene's lines end in a carriage return alone (CR, as old Mac editors save "
+                  "them): zandrel ends a line only at a line feed, so it reads the whole scene as one line, in pieces "
+                  "of 255 characters, and finds nothing in it; save the scene with CR LF or LF line ends\n"
+                  "scene.pov: 0 brushes, 1 player start, 0 lights; 1 warning\n",
+                  1);
+}
+
+// Findings of both passes about one line: the first pass's come first.
+TEST(check, findings_of_both_passes_on_one_line_come_in_pass_order)
+{
+    std::string scene = good + "#declare Lamp =\nlight_source {   // Dark\n  <0, 0, 64>\n  color rgb <0, 0, 1>\n}\n";
+    expect_report(scene,
+                  "scene.pov:18: warning: light source \"Dark\" stands in the declaration of \"Lamp\" (line 17): zandrel "
+                  "converts it here, as declared, while the scene has it only where it is used\n"
+                  "scene.pov:18: warning: light source \"Dark\" gets brightness 0: the brightness is 500 times the "
+                  "first (red) component of its colour alone, so it lights nothing; give it a red component above 0\n"
+                  "scene.pov: 1 brush, 1 player start, 1 light; 2 warnings\n",
+                  1);
 }
 
 TEST(check, list_names_every_object_and_what_it_becomes)
 {
-    std::string scene = good_box +                                                    // lines 1-9
-                        "union { // Crates\n" +                                       // 10
+    std::string scene = std::string("box { // Floor \t\n  <-64, -64, -16>, <64, 64, 0>\n  texture {\n    FLOOR_1\n  }\n"
+                                    "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n}\n") +  // lines 1-9
+                        "union { // Crates\n" +                                                // 10
                         "  box { // Crate01\n    <0, 0, 0>, <8, 8, 8>\n    texture {\n      T\n    }\n"
                         "    scale <1, 1, 1>\n    rotate <0, 0, 0>\n    translate <0, 0, 0>\n  }\n}\n" +  // 11-20
                         "light_source {   // Lamp\n  <0, 0, 64>\n  color rgb <0.6, 1, 1>\n}\n" +  // 21-24
@@ -450,6 +837,52 @@ TEST(check, list_names_every_object_and_what_it_becomes)
                   0, {"--list"});
 }
 
+// Scene text in a message: every character that is not printable ASCII is
+// escaped, and a long text is cut after 60 characters.
+TEST(check, scene_text_is_quoted_so_that_every_character_shows)
+{
+    struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"a\tb\rc", "\"a\\tb\\rc\""},
+        {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
+        {std::string("\x01\x1a\x7f", 3), "\"\\x01\\x1A\\x7F\""},
+        {"box\xC2\xA0{", "\"box\\u00A0{\""},
+        {"\xE2\x80\x8B\xF0\x9F\x98\x80", "\"\\u200B\\U0001F600\""},
+        {"\xFF\xC3(", "\"\\xFF\\xC3(\""},  // bytes of no character
+        {"line\n", "\"line\""},
+        {std::string(60, 'x'), "\"" + std::string(60, 'x') + "\""},
+        {std::string(61, 'x'), "\"" + std::string(60, 'x') + "...\""},
+        {std::string(59, 'x') + "\xC2\xA0" + "y", "\"" + std::string(59, 'x') + "\\u00A0...\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(::quoted(c.text), c.shown) << c.text;
+
+    // A near-miss opener is quoted up to its "//" when that ends within 60
+    // characters, else whole, cut at 60.
+    for (std::size_t blanks : {56u, 57u, 58u}) {
+        std::string padded = "box" + std::string(blanks - 4, ' ') + "{ // B";
+        auto text = near_miss_opener(padded, 0);
+        ASSERT_TRUE(text.has_value()) << padded;
+        std::size_t slashes = padded.find("//");
+        std::string shown = slashes + 2 <= 60 ? ::quoted(padded.substr(0, slashes + 2)) : ::quoted(padded);
+        EXPECT_EQ(text->substr(0, shown.size()), shown) << slashes;
+        EXPECT_EQ(text->find("...\" is not"), slashes + 2 <= 60 ? std::string::npos : shown.size() - 4) << slashes;
+    }
+}
+
+TEST(check, ordinals)
+{
+    struct {
+        long n;
+        const char* text;
+    } cases[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {11, "11th"},
+                 {12, "12th"}, {13, "13th"}, {21, "21st"}, {22, "22nd"}, {111, "111th"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ordinal(c.n), c.text);
+}
+
 TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
 {
     test::scratch_dir dir;
@@ -460,10 +893,11 @@ TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
     };
     const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
     const std::string usage =
-        "usage: zandrel-check [--list] SCENE.pov\n"
-        "Reports, line by line, what zandrel does with the scene: what it skips, what it reads\n"
-        "out of step and what the map compilers will not like. --list also names every object\n"
-        "that converts and the brush or entity of the map it becomes.\n";
+        "usage: zandrel-check [--list] [--] SCENE.pov\n"
+        "Reports, line by line, where the map zandrel writes differs from what the scene means:\n"
+        "what it skips, what it reads out of step, what it converts that the scene does not show,\n"
+        "and what the map compilers will not like. --list also names every object that converts\n"
+        "and the brush or entity of the map it becomes.\n";
     report help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, usage);
@@ -474,6 +908,7 @@ TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
     } refused[] = {
         {{}, usage},
         {{"--fast", "scene.pov"}, "zandrel-check: unknown option --fast\n" + usage},
+        {{"-x.pov"}, "zandrel-check: unknown option -x.pov\n" + usage},
         {{"a.pov", "b.pov"}, "zandrel-check: one scene at a time\n" + usage},
         {{dir.file("missing.pov")}, "zandrel-check: cannot open DIR" + separator + "missing.pov: No such file or directory\n"},
         {{test::utf8(dir.path)}, "zandrel-check: cannot open DIR: it is a directory\n"},
@@ -486,6 +921,19 @@ TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
         EXPECT_EQ(r.status, 2) << c.err;
         EXPECT_EQ(r.out, "") << c.err;
         EXPECT_EQ(r.err, c.err);
+    }
+
+    // "--" ends the options; "-" and names that begin with "-" after it are
+    // file names, as zandrel takes them.
+    test::write_file(dir.file("-"), good);
+    test::write_file(dir.file("-x.pov"), good);
+    for (const auto& words : {std::vector<std::string>{"-"}, std::vector<std::string>{"--", "-"},
+                              std::vector<std::string>{"--", "-x.pov"}, std::vector<std::string>{"--", "--list"}}) {
+        if (words.back() == "--list")
+            test::write_file(dir.file("--list"), good);
+        test::run_result r = test::run_program(dir, CHECK_BIN, words);
+        EXPECT_EQ(r.status, 0) << words.back() << r.err;
+        EXPECT_EQ(r.out, words.back() + ": 1 brush, 1 player start, 0 lights; 0 warnings\n") << words.back();
     }
 
     // A pipe cannot be read twice, as the converter reads a scene.
@@ -511,6 +959,19 @@ TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
     // The scene is only read.
     EXPECT_EQ(check(good).status, 0);
     EXPECT_EQ(test::read_file(dir.file("scene.pov")), good);
+
+#ifndef _WIN32
+    // A report that cannot be written is a failure, said on standard error.
+    for (const char* redirect : {">/dev/full", ">&-"}) {
+        test::run_result full = test::run_shell(dir, std::string("('" CHECK_BIN "' scene.pov ") + redirect + ")");
+        EXPECT_EQ(full.status, 2) << redirect;
+        EXPECT_EQ(full.err.rfind("zandrel-check: cannot write the report: ", 0), 0u) << redirect << full.err;
+    }
+    // A file name with a line feed stays on one line of the report.
+    test::write_file(dir.file("two\nlines.pov"), good);
+    test::run_result named = test::run_program(dir, CHECK_BIN, {"two\nlines.pov"});
+    EXPECT_EQ(named.out, "two\\x0Alines.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n");
+#endif
 }
 
 namespace {
@@ -631,7 +1092,9 @@ TEST(check, the_example_scene_and_what_the_readme_says_of_it)
         "slanted: the turn leaves coordinates a hair off whole numbers and the cut toward zero puts one face at y -144 "
         "at one end and -143 at the other; overlap its neighbours by a unit or more so that no gap (a leak) opens, or "
         "give the box its turned corners and no rotate line\n"
-        "examples/keep.pov: 11 brushes, 1 player start, 3 lights; 2 warnings\n";
+        "examples/keep.pov:98: warning: sphere \"Orb\" is left out of the map: zandrel converts boxes only\n"
+        "examples/keep.pov:145: warning: plane is left out of the map: zandrel converts boxes only\n"
+        "examples/keep.pov: 11 brushes, 1 player start, 3 lights; 4 warnings\n";
     report r = check(test::read_file(ZANDREL_EXAMPLES "/keep.pov"));
     std::string out = r.out;
     replace_all(out, "scene.pov", "examples/keep.pov");
@@ -649,28 +1112,26 @@ TEST(check, the_mistakes_example_and_what_the_readme_says_of_it)
             "not one); this camera is skipped\n" +
         f + ":12: warning: \"Box { //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a "
             "group (box in small letters); this box is skipped\n" +
-        f + ":27: warning: \"\\tscale <1, 1, 1>\", the 1st transform line of the box at line 22, changes nothing: it "
-            "is indented by a tab, where a transform line begins with two blanks\n" +
+        f + ":27: warning: \"\\tscale <1, 1, 1.5>\", the 1st transform line of the box at line 22, changes nothing: "
+            "it is indented by a tab, where a transform line begins with two blanks\n" +
         f + ":29: warning: \"  translate <0, 136, 0>\", the 3rd transform line of the box at line 22, changes "
             "nothing: a vector translation at the top level needs two blanks before \"<\" (\"  translate  <\"); with "
             "one it is read as a one-axis translation, which finds no number, so the box is not moved\n" +
-        f + ":34: warning: \"  texture { CRATE_WOOD }\" is read as the opening of the texture block of the box at "
-            "line 32, so its texture name is the next word, \"scale\" on line 35; write the block as \"texture {\", "
-            "the name and \"}\" on lines of their own\n" +
-        f + ":38: warning: \"}\", the 2nd transform line of the box at line 32, changes nothing: the box has fewer "
-            "than three transform lines, so it reads its closing line (and, with fewer than two, the line after it) "
-            "as transform lines\n" +
-        f + ":39: warning: \"box { // Pillar\" opens a box, but it is read as the 3rd transform line of the box at "
-            "line 32, so this box is not converted\n" +
+        f + ":34: warning: \"  texture { CRATE_WOOD }\" holds the texture block's opening and its name on one line: "
+            "zandrel reads it as the opening of the texture block of the box at line 32 and takes the next word, "
+            "\"scale\" on line 35, as the texture name; write the block as \"texture {\", the name and \"}\" on lines "
+            "of their own\n" +
+        f + ":39: warning: \"box { // Pillar\" opens a box, but zandrel reads the line as the 3rd transform line of "
+            "the box at line 32, so this box is not converted\n" +
         f + ":32: note: the box that reads it begins here; it has fewer lines than it should\n" +
-        f + ":59: warning: \"  translate <-64, 112, 48>\" stands outside any box's record, so it is applied to "
-            "nothing: the transform of a group does not reach the boxes inside it; give each box the transform in its "
-            "own lines\n" +
+        f + ":59: warning: \"  translate <-64, 112, 48>\", the union's own transform (the union on line 49), is "
+            "applied to nothing: zandrel does not carry a group's transform to what stands in it, so box \"Board\" "
+            "stays where it would be without it; give each box the transform in its own lines\n" +
         f + ":62: warning: light source \"Lamp\" gets brightness 0: the brightness is 500 times the first (red) "
             "component of its colour alone, so it lights nothing; give it a red component above 0\n" +
         f + ": warning: the map gets no player start: no line opens a camera with \"camera {  //\", and the map "
             "compilers and the game need one\n" +
-        f + ": 3 brushes, 0 player starts, 1 light; 10 warnings\n";
+        f + ": 3 brushes, 0 player starts, 1 light; 9 warnings\n";
     report r = check(test::read_file(ZANDREL_EXAMPLES "/mistakes.pov"));
     std::string out = r.out;
     replace_all(out, "scene.pov", f);

@@ -17,10 +17,11 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: zandrel-check [--list] SCENE.pov\n"
-    "Reports, line by line, what zandrel does with the scene: what it skips, what it reads\n"
-    "out of step and what the map compilers will not like. --list also names every object\n"
-    "that converts and the brush or entity of the map it becomes.\n";
+    "usage: zandrel-check [--list] [--] SCENE.pov\n"
+    "Reports, line by line, where the map zandrel writes differs from what the scene means:\n"
+    "what it skips, what it reads out of step, what it converts that the scene does not show,\n"
+    "and what the map compilers will not like. --list also names every object that converts\n"
+    "and the brush or entity of the map it becomes.\n";
 
 // The passes take turns: a pass runs until it is this many lines ahead of
 // the other or has this many findings waiting, which bounds the memory.
@@ -38,7 +39,8 @@ bool run_pass_step(int pass)
 }
 
 // Writes out the waiting findings that no finding still to come can precede:
-// a finding of pass 1 about line L goes before pass 2's findings about L.
+// a pass's own findings come in line order once its records are compared,
+// and a finding of pass 1 about line L goes before pass 2's findings about L.
 void print_ready(std::FILE* out, const std::string& file, long& warnings)
 {
     for (;;) {
@@ -53,9 +55,10 @@ void print_ready(std::FILE* out, const std::string& file, long& warnings)
             return;
         long line = findings_of(from).front().line;
         int other = 1 - from;
-        bool ready = finished[static_cast<std::size_t>(other)] ||
-                     (from == 0 ? line <= next_line_of(other) : line < next_line_of(other));
-        if (!ready)
+        bool own_ready = finished[static_cast<std::size_t>(from)] || line < next_line_of(from);
+        bool other_ready = finished[static_cast<std::size_t>(other)] ||
+                           (from == 0 ? line <= next_line_of(other) : line < next_line_of(other));
+        if (!own_ready || !other_ready)
             return;
         finding f = std::move(findings_of(from).front());
         findings_of(from).pop_front();
@@ -77,16 +80,19 @@ std::string reason_for_failure(const char* path)
 int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
 {
     bool list = false;
+    bool options = true;  // until "--"
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
+        if (options && (argument == "--help" || argument == "-h")) {
             std::fputs(usage, out);
-            return 0;
+            return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 2;
         }
-        if (argument == "--list") {
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && argument == "--list") {
             list = true;
-        } else if (argument.size() > 1 && argument[0] == '-') {
+        } else if (options && argument.size() > 1 && argument[0] == '-') {
             std::fprintf(err, "zandrel-check: unknown option %s\n%s", argv[i], usage);
             return 2;
         } else if (path == nullptr) {
@@ -100,11 +106,12 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
         std::fputs(usage, err);
         return 2;
     }
-    const std::string file = path;
+    // The file's name as the report shows it: control bytes escaped, so that a
+    // finding stays one line.
+    const std::string file = shown_file_name(path);
 
     reset_scan_state();
     reset_box_state();
-    reset_observer(list);
     // Pass 1 reads the scene again from its start, as the converter does
     // after its rewind; here through a second handle of its own.
     for (std::size_t pass = 0; pass < 2; ++pass) {
@@ -119,14 +126,23 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
                 close_input();
             }
             if (!opened)
-                std::fprintf(err, "zandrel-check: cannot open %s: %s\n", path, reason.c_str());
+                std::fprintf(err, "zandrel-check: cannot open %s: %s\n", file.c_str(), reason.c_str());
             else
                 std::fprintf(err,
                              "zandrel-check: cannot read %s twice, as zandrel does: it is not a file that can "
                              "be read again (a pipe?)\n",
-                             path);
+                             file.c_str());
             return 2;
         }
+    }
+
+    if (!reset_observer(path, list)) {
+        for (input_stream& stream : streams) {
+            std::swap(pov_in, stream);
+            close_input();
+        }
+        std::fprintf(err, "zandrel-check: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
+        return 2;
     }
 
     finished = {false, false};
@@ -156,30 +172,24 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
         std::swap(pov_in, stream);
         close_input();
     }
+    close_observer();
     if (unreadable) {
-        std::fprintf(err, "zandrel-check: cannot read %s: %s\n", path,
+        std::fprintf(err, "zandrel-check: cannot read %s: %s\n", file.c_str(),
                      read_error != 0 ? std::strerror(read_error) : "read error");
         return 2;
     }
 
-    if (counts.brushes == 0) {
-        print_finding(out, file,
-                      {0, true,
-                       "the map gets no brushes: no line opens a box with \"box { //\" or \"  box { //\", and map "
-                       "compilers fail on an empty world",
-                       {}});
-        ++warnings;
+    for (const finding& f : scene_findings()) {
+        print_finding(out, file, f);
+        warnings += f.warning;
     }
-    if (counts.player_starts == 0) {
-        print_finding(out, file,
-                      {0, true,
-                       "the map gets no player start: no line opens a camera with \"camera {  //\", and the map "
-                       "compilers and the game need one",
-                       {}});
-        ++warnings;
-    }
-    std::fprintf(out, "%s: %s, %s, %s; %s\n", path, count_of(counts.brushes, "brush", "brushes").c_str(),
+    std::fprintf(out, "%s: %s, %s, %s; %s\n", file.c_str(), count_of(counts.brushes, "brush", "brushes").c_str(),
                  count_of(counts.player_starts, "player start", "player starts").c_str(),
                  count_of(counts.lights, "light", "lights").c_str(), count_of(warnings, "warning", "warnings").c_str());
+    // A report that could not be written is no report.
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "zandrel-check: cannot write the report: %s\n", std::strerror(errno));
+        return 2;
+    }
     return warnings == 0 ? 0 : 1;
 }

@@ -1,19 +1,21 @@
 #include "check/observer.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "box/box_record.h"
 #include "box/transforms.h"
 #include "check/brush_checks.h"
+#include "check/comparisons.h"
 #include "check/openers.h"
+#include "check/records.h"
+#include "check/scene_structure.h"
 #include "common/observe.h"
+#include "common/scan_rules.h"
 #include "scan/scene_scan.h"
 
 int observed_pass = 0;
@@ -22,132 +24,89 @@ map_counts counts;
 namespace {
 
 bool list_objects = false;
+// A scene that zandrel cannot read at all: lines that end in a CR alone, or
+// UTF-16. One warning says so; the rest would all be its consequences.
+bool cr_only = false;
+bool utf16 = false;
 
-// What a converter took a line as, once known.
-enum class line_role : unsigned char {
-    unknown,
-    corner,
-    texture_open,
-    texture_name,
-    texture_close,
-    transform,
-    location,
-    position,
-    colour,
+// A record and what is known of the scene at its line.
+struct tracked_record {
+    zandrel_record z;
+    bool matched = false;  // the scene's reading found its object there
+    object_opening opening;
+    bool done = false;     // compared, its findings out
+    long last_line = 0;    // the last line it read
 };
 
-// One line read, as the converter stored it.
-struct piece {
-    long line;
-    bool starts_line;  // false for the rest of a line read in parts
-    bool after_word;   // the rest of the line the texture name stands on
-    line_role role;
-    std::size_t transform;  // which of the three, for a transform line
-    std::size_t length;
-    char chars[line_capacity];  // the text and its NUL
-
-    std::string_view text() const { return {chars, length}; }
-};
-
-// "the corner line", "the 2nd transform line"; `index` counts the reads.
-std::string role_text(const piece& p, std::size_t index)
-{
-    switch (p.role) {
-    case line_role::corner: return "the corner line";
-    case line_role::texture_open: return "the opening of the texture block";
-    case line_role::texture_name: return "the line of the texture name";
-    case line_role::texture_close: return "the close of the texture block";
-    case line_role::transform: return "the " + ordinal(static_cast<long>(p.transform)) + " transform line";
-    case line_role::location: return "the location line";
-    case line_role::position: return "the position line";
-    case line_role::colour: return "the colour line";
-    case line_role::unknown: break;
-    }
-    return "the " + ordinal(static_cast<long>(index)) + " line";
-}
-
-struct scan_seen {
-    int numbers, wanted;
-    bool stale;  // the line read before it found nothing: the scan saw an old line
-};
-
-struct op_seen {
-    transform_op op;
-    bool took_effect;
-};
-
-struct transform_line {
-    std::size_t piece;  // the line dispatched
-    bool repeated;      // the read found nothing: an earlier line again
-    std::array<op_seen, 3> ops;  // a nested record's line reaches at most three
-    std::size_t op_count;
-};
-
-// A converter makes at most seven line reads after the scanner's one.
-constexpr std::size_t most_pieces = 8;
-
-// Everything one scanner line brings: the line itself and, when it opens an
-// object, the lines its converter reads and what the converter does. Kept
-// from step to step with its storage, as every line of the scene passes.
-struct step {
-    opener kind = opener::none;
-    std::array<piece, most_pieces> piece_slots;  // [0] is the scanner's own line
-    std::size_t piece_count = 0;
+// What the step being read has seen so far, beyond its record.
+struct step_state {
     bool last_read_failed = false;
-    int failed_reads = 0;
-    std::vector<scan_seen> scans;
+    int roles_after_word = 0;  // lines still to take the texture word's roles
     bool corner_seen = false;
-    std::optional<std::size_t> texture_open;
-    int roles_after_word = 0;  // lines still to take the texture name's roles
-    std::optional<long> word_line;
-    std::string word;
-    std::vector<transform_line> transforms;
-    bool square_turns = true;  // every turn of the box by multiples of 90 degrees
-    bool turned = false;       // by anything but zero
-    std::vector<finding> found;
-
-    const piece& first() const { return piece_slots[0]; }
-    piece& last() { return piece_slots[piece_count - 1]; }
-    const piece& last() const { return piece_slots[piece_count - 1]; }
+    scan_seen last_scan;
 };
 
-void clear_step(step& s)
+// Back to an empty record, its buffers kept: every line of the scene passes
+// through one.
+void clear_record(tracked_record& t)
 {
-    s.kind = opener::none;
-    s.piece_count = 0;
-    s.last_read_failed = false;
-    s.failed_reads = 0;
-    s.scans.clear();
-    s.corner_seen = false;
-    s.texture_open.reset();
-    s.roles_after_word = 0;
-    s.word_line.reset();
-    s.transforms.clear();
-    s.square_turns = true;
-    s.turned = false;
-    s.found.clear();
+    zandrel_record& z = t.z;
+    z.kind = opener::none;
+    z.piece_count = 0;
+    z.failed_reads = 0;
+    z.word_found = false;
+    z.word_line = 0;
+    z.word.clear();
+    z.word_after = 0;
+    z.corner_scan = {};
+    z.transform_count = 0;
+    z.texture_written.clear();
+    z.turned = false;
+    z.square_turns = true;
+    z.brush = 0;
+    z.brush_warnings.clear();
+    z.entity_scan_count = 0;
+    z.brightness = 0;
+    z.entity = z.player_start = z.light = 0;
+    z.notes.clear();
+    t.matched = false;
+    t.done = false;
+    t.last_line = 0;
 }
 
-// Where a value of the run-long box state was last set: a scene line, or 0
-// when nothing has set it yet.
+// Where each value of the run-long box state was last set: a scene line, or
+// 0 when nothing has set it yet.
 struct box_state_sources {
-    std::array<long, 6> corners{};
+    std::array<long, 6> corners{};  // the box whose corner line gave it
     std::array<long, 3> scale{};
     std::array<long, 3> offsets{};
     long angles = 0;
 };
 
+struct group_entry {
+    long line;
+    group_members members;
+};
+
 struct pass_state {
     long next_line = 1;
     bool at_line_start = true;
-    bool first_piece = true;
+    std::uint32_t line_offset = 0;  // where in its line the next piece begins
     std::deque<finding> findings;
-    step current;
-    long box_before = 0;       // the box whose record the scanner's last lines followed
-    int extra_transforms = 0;  // transform lines seen since that record's end
-    long skipped_box_until = 0;  // the last line of a box that is not converted
+    step_state step;
+    tracked_record* current = nullptr;  // the record of the step being read
+    std::deque<tracked_record*> records;  // waiting for the scene's reading, or kept to look up
+    std::vector<std::unique_ptr<tracked_record>> pool;
+    std::vector<tracked_record*> spare;
+    scene_reading scene;
     long point_entities = 0;
-    bool ctrl_z_with_more = false;
+    long first_player_start = 0;  // the line of the camera the game starts the player at
+    std::vector<group_entry> groups;  // pass 1: the groups open in the scene's reading
+    struct line_check {
+        long line;
+        std::string text;
+    };
+    std::deque<line_check> line_checks;  // pass 2: lines that open nothing
 };
 
 std::array<pass_state, 2> passes;
@@ -158,25 +117,275 @@ pass_state& pass()
     return passes[static_cast<std::size_t>(observed_pass)];
 }
 
-std::string number_text(double value)
+// ---- findings in line order ---------------------------------------------
+
+void put_finding(pass_state& ps, finding f)
 {
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
+    if ((cr_only || utf16) && f.warning)
+        return;  // the one finding about the file says it all
+    auto at = ps.findings.end();
+    while (at != ps.findings.begin() && std::prev(at)->line > f.line)
+        --at;
+    ps.findings.insert(at, std::move(f));
 }
 
-std::string_view trimmed(std::string_view text)
+void put_findings(pass_state& ps, findings_out& out)
 {
-    std::size_t start = 0;
-    while (start < text.size() && is_white(text[start]))
-        ++start;
-    std::size_t end = text.size();
-    while (end > start && is_white(text[end - 1]))
-        --end;
-    return text.substr(start, end - start);
+    std::stable_sort(out.begin(), out.end(), [](const finding& a, const finding& b) { return a.line < b.line; });
+    for (finding& f : out)
+        put_finding(ps, std::move(f));
+    out.clear();
 }
 
-const char* object_kind(opener kind)
+// ---- records --------------------------------------------------------------
+
+long last_line_of(const zandrel_record& z)
+{
+    long last = z.line();
+    for (std::size_t i = 0; i < z.piece_count; ++i)
+        last = std::max(last, z.pieces[i].line);
+    if (z.word_found)
+        last = std::max(last, z.word_line);
+    return last;
+}
+
+tracked_record* take_record(pass_state& ps)
+{
+    if (ps.spare.empty()) {
+        ps.pool.push_back(std::make_unique<tracked_record>());
+        ps.spare.push_back(ps.pool.back().get());
+    }
+    tracked_record* t = ps.spare.back();
+    ps.spare.pop_back();
+    clear_record(*t);
+    return t;
+}
+
+zandrel_record& current(pass_state& ps)
+{
+    if (ps.current == nullptr)
+        ps.current = take_record(ps);
+    return ps.current->z;
+}
+
+tracked_record* record_at(pass_state& ps, long line, std::uint32_t column)
+{
+    for (tracked_record* t : ps.records) {
+        const read_piece& p = t->z.first();
+        if (!t->done && !t->matched && p.line == line && column >= p.column && column < p.column + 255)
+            return t;
+    }
+    return nullptr;
+}
+
+// The record that read this line as one of its own (its opener aside).
+const zandrel_record* reader_of(const pass_state& ps, long line)
+{
+    for (const tracked_record* t : ps.records) {
+        const zandrel_record& z = t->z;
+        for (std::size_t i = 1; i < z.piece_count; ++i)
+            if (z.pieces[i].line == line && z.pieces[i].starts_line)
+                return &z;
+        if (z.word_found && z.word_line == line)
+            return &z;
+    }
+    return nullptr;
+}
+
+void finish_record(pass_state& ps, tracked_record& t, findings_out& out)
+{
+    for (finding& n : t.z.notes)
+        out.push_back(std::move(n));
+    t.z.notes.clear();
+    t.done = true;
+    put_findings(ps, out);
+}
+
+// ---- the scene's reading, in step with the pass --------------------------
+
+void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
+{
+    switch (e.kind) {
+    case scene_event::opened: {
+        const object_opening& o = *e.opening;
+        switch (o.kind) {
+        case object_kind::box:
+            if (tracked_record* t = record_at(ps, o.line, o.column)) {
+                t->matched = true;
+                t->opening = o;
+                report_box_context(t->z, o, out);
+                if (!o.followed) {
+                    // A box inside another one's block: its lines are not followed.
+                    finish_record(ps, *t, out);
+                }
+                if (o.declared_as.empty()) {
+                    std::string name = object_name(t->z.first().text());
+                    for (group_entry& g : ps.groups) {
+                        if (g.members.names.size() < 3)
+                            g.members.names.push_back(name.empty() ? the_object(t->z) : "box " + quoted(name));
+                        ++g.members.boxes;
+                    }
+                }
+            } else if (o.declared_as.empty()) {
+                report_lost_box(o, e.line_text, reader_of(ps, o.line), ps.scene.utf8_mark, out);
+            }
+            break;
+        case object_kind::group:
+            ps.groups.push_back({o.line, {}});
+            break;
+        case object_kind::camera:
+        case object_kind::light:
+            if (o.kind == object_kind::light)
+                for (group_entry& g : ps.groups)
+                    ++g.members.lights;
+            report_entity_context(o, e.line_text, out);
+            break;
+        case object_kind::shape:
+        case object_kind::placement:
+            report_other_object(o, e.line_text, out);
+            break;
+        }
+        break;
+    }
+    case scene_event::group_closed:
+        if (!ps.groups.empty() && ps.groups.back().line == e.line)
+            ps.groups.pop_back();
+        break;
+    case scene_event::group_moved:
+        if (!ps.groups.empty())
+            report_group_transform(*e.moved, e.line_text, ps.groups.back().members, out);
+        break;
+    case scene_event::box_done:
+        for (tracked_record* t : ps.records)
+            if (t->matched && !t->done && t->opening.line == e.box->opening.line &&
+                t->opening.column == e.box->opening.column) {
+                compare_box(t->z, *e.box, ps.scene, out);
+                finish_record(ps, *t, out);
+                break;
+            }
+        break;
+    case scene_event::entity_done: break;
+    }
+}
+
+void handle_entity_event(pass_state& ps, const scene_event& e, findings_out& out)
+{
+    if (e.kind != scene_event::entity_done)
+        return;
+    for (tracked_record* t : ps.records) {
+        if (t->done || t->z.line() != e.entity->line)
+            continue;
+        const entity_block& b = *e.entity;
+        if (!b.found) {
+            report_phantom(t->z, comment_around(ps.scene, t->z.line()), out);
+        } else if (t->z.kind == opener::camera) {
+            compare_camera(t->z, b, ps.first_player_start, out);
+        } else {
+            compare_light(t->z, b, out);
+        }
+        if (t->z.kind == opener::camera && ps.first_player_start == 0)
+            ps.first_player_start = t->z.line();
+        report_swallowed_entities(t->z, ps.scene, out);
+        finish_record(ps, *t, out);
+        break;
+    }
+}
+
+// What each pass's reading of the scene finds, as it finds it.
+void take_scene_event(const scene_event& e)
+{
+    pass_state& ps = pass();
+    findings_out out;
+    if (observed_pass == 0)
+        handle_box_event(ps, e, out);
+    else
+        handle_entity_event(ps, e, out);
+    put_findings(ps, out);
+}
+
+// Reads the scene's structure on through the lines the pass has finished,
+// and compares whatever became known.
+void follow_scene(pass_state& ps, bool to_the_end)
+{
+    if (to_the_end)
+        end_scene_reading(ps.scene);
+    else if (ps.scene.line < ps.next_line - 1)
+        read_scene_through(ps.scene, ps.next_line - 1);
+    findings_out out;
+    const long read = to_the_end ? 0x7fffffffL : ps.scene.line;
+    // Boxes whose line the reading has passed without finding a box there.
+    if (observed_pass == 0)
+        for (tracked_record* t : ps.records)
+            if (!t->done && !t->matched && t->z.line() <= read) {
+                report_phantom(t->z, comment_around(ps.scene, t->z.line()), out);
+                finish_record(ps, *t, out);
+            }
+    // A record whose object the reading cannot follow to its end waits no
+    // longer than a block is followed: memory stays bounded whatever the scene.
+    for (tracked_record* t : ps.records)
+        if (!t->done && (to_the_end || t->z.line() < read - 2 * 64))
+            finish_record(ps, *t, out);
+    while (!ps.line_checks.empty() && ps.line_checks.front().line <= read) {
+        const auto& c = ps.line_checks.front();
+        if (comment_around(ps.scene, c.line) == 0)
+            report_near_miss_entity(c.line, c.text, out);
+        ps.line_checks.pop_front();
+        put_findings(ps, out);
+    }
+    while (!ps.records.empty() && ps.records.front()->done && ps.records.front()->last_line < read) {
+        ps.spare.push_back(ps.records.front());
+        ps.records.pop_front();
+    }
+}
+
+// ---- helpers for the hooks -----------------------------------------------
+
+std::string point_text(int x, int y, int z)
+{
+    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
+}
+
+// A note of --list, made only when asked for: `text` gives its words.
+template <typename Text>
+void note(zandrel_record& z, Text text)
+{
+    if (list_objects)
+        z.notes.push_back({z.line(), false, text(), {}});
+}
+
+// The offset and axis letter a one-axis translation takes from its line, by
+// the format " %s %f %c %c" its operation scans with.
+std::array<double, 3> one_axis_offset(std::string_view text)
+{
+    std::string line(text);
+    const char* in = line.c_str();
+    float d = 0.0f;
+    char axis = '\0';
+    skip_white(in);
+    if (*in == '\0')
+        return {};
+    while (*in != '\0' && !is_white(*in))
+        ++in;
+    skip_white(in);
+    if (!scan_number(in, d))
+        return {};
+    skip_white(in);
+    if (*in == '\0')
+        return {};
+    ++in;
+    skip_white(in);
+    axis = *in;
+    std::array<double, 3> offset{};
+    if (axis >= 'x' && axis <= 'z')
+        offset[static_cast<std::size_t>(axis - 'x')] = d;
+    return offset;
+}
+
+}  // namespace
+
+// ---- records: shared wording ----------------------------------------------
+
+const char* object_kind_name(opener kind)
 {
     switch (kind) {
     case opener::box:
@@ -188,400 +397,81 @@ const char* object_kind(opener kind)
     return "";
 }
 
-// "the box at line 12", "the camera at line 3".
-std::string the_object(const step& s)
+std::string object_named(const zandrel_record& z)
 {
-    return std::string("the ") + object_kind(s.kind) + " at line " + std::to_string(s.first().line);
+    std::string name = object_name(z.first().text());
+    return std::string(object_kind_name(z.kind)) + (name.empty() ? " without a name" : " " + quoted(name));
 }
 
-std::string named(const step& s)
+std::string the_object(const zandrel_record& z)
 {
-    std::string name = object_name(s.first().text());
-    return std::string(object_kind(s.kind)) + (name.empty() ? " without a name" : " " + quoted(name));
+    return std::string("the ") + object_kind_name(z.kind) + " at line " + std::to_string(z.line());
 }
 
-void add(step& s, long line, std::string text)
+// ---- the observer's interface ---------------------------------------------
+
+bool reset_observer(const char* path, bool list)
 {
-    s.found.push_back({line, true, std::move(text), {}});
-}
-
-std::string_view current_line_text(const step& s)
-{
-    return s.last().text();
-}
-
-// A list of names joined as "x", "x and y", "x, y and z".
-std::string joined(const std::vector<std::string>& names)
-{
-    std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return out;
-}
-
-// The values from `first` on, which a scan did not reach, each with the line
-// of the record that last set it (0: none did):
-// "it takes from the box at line 3: y2 32 and z2 16".
-template <std::size_t N>
-std::string values_left(const char* const (&names)[N], const std::array<float, N>& values,
-                        const std::array<long, N>& from, std::size_t first, const std::string& setter,
-                        const std::string& none)
-{
-    bool one_source = std::all_of(from.begin() + static_cast<long>(first), from.end(),
-                                  [&](long line) { return line == from[first]; });
-    std::vector<std::string> parts;
-    for (std::size_t i = first; i < N; ++i) {
-        std::string part = std::string(names[i]) + " " + number_text(values[i]);
-        if (!one_source)
-            part += from[i] != 0 ? " from the " + setter + " at line " + std::to_string(from[i]) : ", as " + none;
-        parts.push_back(part);
-    }
-    if (one_source && from[first] != 0)
-        return "it takes from the " + setter + " at line " + std::to_string(from[first]) + ": " + joined(parts);
-    return "it takes " + joined(parts) + (one_source ? ", as " + none : "");
-}
-
-// ---- box records -------------------------------------------------------
-
-void check_corner_line(step& s, const scan_seen& scan)
-{
-    s.corner_seen = true;
-    s.last().role = line_role::corner;
-    long line = s.last().line;
-    const box_vectors& v = corner_vectors;
-    const std::array<float, 6> values{v.x1, v.y1, v.z1, v.x2, v.y2, v.z2};
-    constexpr const char* names[] = {"x1", "y1", "z1", "x2", "y2", "z2"};
-    if (scan.numbers < scan.wanted && !scan.stale) {
-        add(s, line,
-            quoted(current_line_text(s)) + ", the corner line of " + the_object(s) + ", gives " +
-                std::to_string(scan.numbers) + " of its 6 numbers, so " +
-                values_left(names, values, sources.corners, static_cast<std::size_t>(scan.numbers), "box",
-                            "no box before gave them"));
-    }
-    for (int i = 0; i < scan.numbers; ++i)
-        sources.corners[static_cast<std::size_t>(i)] = s.first().line;
-}
-
-// What a transform line that no transform acts on would need to be.
-std::string why_nothing_acts(const step& s, const piece& p, bool translate_reached)
-{
-    std::string_view text = p.text();
-    bool nested = s.kind == opener::nested_box;
-    std::string_view line = trimmed(text);
-    std::size_t indent = text.find_first_not_of(" \t");
-    std::string_view lead = std::string_view(text).substr(0, indent == std::string::npos ? 0 : indent);
-    const char* indentation = nested ? "four blanks" : "two blanks";
-    if (line.empty())
-        return "a blank line still counts as one of the box's three transform lines";
-    if (line == "}")
-        return "the box has fewer than three transform lines, so it reads its closing line (and, with fewer than "
-               "two, the line after it) as transform lines";
-    for (const char* word : {"scale", "rotate", "translate"}) {
-        if (line.rfind(word, 0) != 0)
-            continue;
-        if (lead.find('\t') != std::string_view::npos)
-            return std::string("it is indented by a tab, where a transform line begins with ") + indentation;
-        if (lead.size() != (nested ? 4u : 2u))
-            return "it is indented by " + std::to_string(lead.size()) + " blanks, where a transform line begins with " +
-                   indentation;
-        if (translate_reached && !nested && text.substr(0, 13) == "  translate <")
-            return "a vector translation at the top level needs two blanks before \"<\" (\"  translate  <\"); with "
-                   "one it is read as a one-axis translation, which finds no number, so the box is not moved";
-        if (translate_reached)
-            return "a one-axis translation needs a number and an axis letter x, y or z (\"translate 8*x\"), so the "
-                   "box is not moved";
-    }
-    if (opens_camera(p.chars) || opens_light_source(p.chars))
-        return "it opens the next object, so the box has fewer lines than it should (the object itself is still "
-               "converted in the second pass)";
-    std::string word(line.substr(0, line.find_first_of(" \t<{")));
-    return "zandrel applies only scale, rotate and translate lines" +
-           (word.empty() ? std::string() : ", not " + quoted(word));
-}
-
-void finish_transform_line(step& s)
-{
-    if (s.transforms.empty())
-        return;
-    const transform_line& t = s.transforms.back();
-    if (t.repeated)
-        return;
-    bool acts = false, translate_reached = false;
-    for (std::size_t i = 0; i < t.op_count; ++i) {
-        const op_seen& op = t.ops[i];
-        bool one_axis_translation = op.op == transform_op::translate_axis || op.op == transform_op::translate_axis_nested;
-        translate_reached = translate_reached || one_axis_translation;
-        acts = acts || op.took_effect || !one_axis_translation;
-    }
-    if (acts)
-        return;
-    const piece& p = s.piece_slots[t.piece];
-    if (opens_box(p.chars) || opens_nested_box(p.chars))
-        return;  // a box opener read here is reported as swallowed
-    add(s, p.line,
-        quoted(p.text()) + ", the " + ordinal(static_cast<long>(s.transforms.size())) + " transform line of " +
-            the_object(s) + ", changes nothing: " + why_nothing_acts(s, p, translate_reached));
-}
-
-std::string axis_list(int from)
-{
-    constexpr const char* axes[] = {"x", "y", "z"};
-    std::vector<std::string> names;
-    for (int i = from; i < 3; ++i)
-        names.push_back(axes[i]);
-    return joined(names);
-}
-
-// The turn that rotate_angles hold, as a rotate line writes it.
-std::string turn_text()
-{
-    return "<" + number_text(rotate_angles[0]) + ", " + number_text(rotate_angles[1] == 0 ? 0 : -rotate_angles[1]) +
-           ", " + number_text(rotate_angles[2]) + ">";
-}
-
-void check_transform(step& s, const op_seen& op)
-{
-    transform_line& t = s.transforms.back();
-    t.ops[t.op_count++] = op;
-    const piece& p = s.piece_slots[t.piece];
-    const long line = p.line;
-    const scan_seen scan = s.scans.empty() ? scan_seen{0, 0, false} : s.scans.back();
-    const bool report = !t.repeated;
-    auto which = [&] {
-        return quoted(p.text()) + ", the " + ordinal(static_cast<long>(s.transforms.size())) + " transform line of " +
-               the_object(s) + ",";
-    };
-    constexpr const char* axes[] = {"x", "y", "z"};
-
-    switch (op.op) {
-    case transform_op::scale_vector:
-    case transform_op::translate_vector: {
-        bool scale = op.op == transform_op::scale_vector;
-        auto& from = scale ? sources.scale : sources.offsets;
-        const auto& values = scale ? scale_factors : translate_offsets;
-        if (report && scan.numbers < 3) {
-            std::string kind = scale ? "scale" : "vector translation";
-            auto first = static_cast<std::size_t>(scan.numbers);
-            bool flattened = scale && std::find(values.begin() + scan.numbers, values.end(), 0.0f) != values.end();
-            add(s, line,
-                which() + " gives " + std::to_string(scan.numbers) + " of its 3 " + (scale ? "factors" : "offsets") +
-                    ", so " + values_left(axes, values, from, first, kind, "no " + kind + " came before") +
-                    (flattened ? " (the box is flattened)" : ""));
-        }
-        for (int i = 0; i < scan.numbers; ++i)
-            from[static_cast<std::size_t>(i)] = line;
-        break;
-    }
-    case transform_op::scale_uniform:
-        if (report && scan.numbers == 0)
-            add(s, line,
-                which() + " gives no factor, so the box keeps its size (factor 1)" +
-                    (p.text().find('<') != std::string_view::npos ? "; a vector scale has one blank before \"<\"" : ""));
-        sources.scale = {line, line, line};
-        break;
-    case transform_op::rotate_vector:
-        if (report && scan.numbers < 3)
-            add(s, line,
-                which() + " gives " + std::to_string(scan.numbers) + " of its 3 angles, so the turn about " +
-                    axis_list(scan.numbers) + " is 0");
-        sources.angles = line;
-        break;
-    case transform_op::rotate_axis:
-    case transform_op::rotate_axis_nested:
-        if (op.took_effect) {
-            sources.angles = line;
-        } else if (report) {
-            std::string text = which() + " names no axis x, y or z after its angle, so it ";
-            text += sources.angles != 0 ? "repeats the turn " + turn_text() + " of the rotate line at line " +
-                                              std::to_string(sources.angles)
-                                        : "turns nothing, as no rotate line came before";
-            if (p.text().find('<') != std::string_view::npos)
-                text += "; a vector rotation has one blank before \"<\"";
-            add(s, line, text);
-        }
-        break;
-    case transform_op::translate_axis:
-    case transform_op::translate_axis_nested: break;
-    }
-
-    if (op.op == transform_op::rotate_vector || op.op == transform_op::rotate_axis ||
-        op.op == transform_op::rotate_axis_nested)
-        for (double angle : rotate_angles) {
-            s.square_turns = s.square_turns && std::fmod(angle, 90.0) == 0;
-            s.turned = s.turned || angle != 0;
-        }
-}
-
-void check_texture_block(step& s)
-{
-    if (!s.texture_open || !s.word_line)
-        return;
-    const piece& open = s.piece_slots[*s.texture_open];
-    std::string_view line = trimmed(open.text());
-    bool fits = line.rfind("texture", 0) == 0 && line.back() == '{' &&
-                trimmed(line.substr(7, line.size() - 8)).empty();
-    if (fits)
-        return;
-    add(s, open.line,
-        quoted(open.text()) + " is read as the opening of the texture block of " + the_object(s) +
-            ", so its texture name is the next word, " + quoted(s.word) + " on line " + std::to_string(*s.word_line) +
-            "; write the block as \"texture {\", the name and \"}\" on lines of their own");
-}
-
-// ---- the end of a scanner line -----------------------------------------
-
-bool is_transform_word(std::string_view line)
-{
-    for (std::string_view word : {"scale", "rotate", "translate"}) {
-        if (line.rfind(word, 0) == 0 &&
-            (line.size() == word.size() || !(std::isalnum(static_cast<unsigned char>(line[word.size()])) ||
-                                             line[word.size()] == '_')))
-            return true;
-    }
-    return false;
-}
-
-// The lines of a box that is not converted are its own, not strays: a box
-// takes seven lines after its opening line.
-void skip_box_lines(pass_state& ps, long opener_line)
-{
-    ps.skipped_box_until = std::max(ps.skipped_box_until, opener_line + 7);
-}
-
-void check_scanner_line(pass_state& ps, step& s)
-{
-    const piece& p = s.first();
-    if (ps.first_piece && observed_pass == 0)
-        if (auto bom = byte_order_mark(p.text())) {
-            add(s, p.line, *bom);
-            const char* after_mark = p.chars + (p.text().rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
-            if (after_mark != p.chars && (opens_box(after_mark) || opens_nested_box(after_mark)))
-                skip_box_lines(ps, p.line);
-        }
-    if (!p.starts_line)
-        return;
-    if (auto miss = near_miss_opener(p.text(), observed_pass)) {
-        add(s, p.line, *miss);
-        if (observed_pass == 0)
-            skip_box_lines(ps, p.line);
-        return;
-    }
-    if (observed_pass != 0)
-        return;
-    std::string_view line = trimmed(p.text());
-    if (!is_transform_word(line) || p.line <= ps.skipped_box_until) {
-        ps.box_before = 0;
-        return;
-    }
-    if (ps.box_before != 0) {
-        ++ps.extra_transforms;
-        add(s, p.line,
-            quoted(p.text()) + " is applied to nothing: the box at line " + std::to_string(ps.box_before) +
-                " takes only three transform lines, and this is its " + ordinal(3 + ps.extra_transforms));
-    } else {
-        add(s, p.line,
-            quoted(p.text()) + " stands outside any box's record, so it is applied to nothing: the transform of a "
-                             "group does not reach the boxes inside it; give each box the transform in its own lines");
-    }
-}
-
-void check_swallowed(step& s)
-{
-    for (std::size_t i = 1; i < s.piece_count; ++i) {
-        const piece& p = s.piece_slots[i];
-        if (!p.starts_line)
-            continue;
-        const char* line = p.chars;
-        const char* kind = observed_pass == 0 ? (opens_box(line) || opens_nested_box(line) ? "box" : nullptr)
-                                              : (opens_camera(line)         ? "camera"
-                                                 : opens_light_source(line) ? "light source"
-                                                                            : nullptr);
-        if (kind == nullptr)
-            continue;
-        if (observed_pass == 0)
-            skip_box_lines(pass(), p.line);
-        std::string role = role_text(p, i);
-        finding f{p.line, true,
-                  quoted(p.text()) + " opens a " + kind + ", but it is read as " + role + " of " + the_object(s) +
-                      ", so this " + kind + " is not converted",
-                  {}};
-        f.notes.push_back({s.first().line, "the " + std::string(object_kind(s.kind)) +
-                                                 " that reads it begins here; it has fewer lines than it should"});
-        s.found.push_back(std::move(f));
-    }
-}
-
-void check_cut_off(step& s)
-{
-    if (s.failed_reads == 0)
-        return;
-    int lines = static_cast<int>(s.piece_count) - 1;
-    std::string text = "the scene ends inside " + the_object(s) + ": it has " + std::to_string(lines) + " of the " +
-                       std::to_string(lines + s.failed_reads) + " lines it reads after its opening line";
-    if (s.kind == opener::box || s.kind == opener::nested_box) {
-        long repeats = std::count_if(s.transforms.begin(), s.transforms.end(),
-                                     [](const transform_line& t) { return t.repeated; });
-        if (repeats > 0)
-            text += ", and the line it read last (line " + std::to_string(s.last().line) + ") counts again as " +
-                    (repeats == 1 ? "its missing transform line" : "each of its missing transform lines");
-    }
-    add(s, s.first().line, text);
-}
-
-// A line longer than 255 characters is read as pieces of 255, each taken as
-// a line: in a record that puts the lines out of step, and a piece after
-// the first can open an object.
-void check_long_lines(step& s)
-{
-    if (s.kind != opener::none && !s.first().starts_line)
-        add(s, s.first().line,
-            "the part of this line after its first 255 characters opens a " + std::string(object_kind(s.kind)) +
-                ": zandrel reads a longer line in pieces of 255 and takes each piece as a line");
-    long reported = 0;
-    for (std::size_t i = 1; i < s.piece_count; ++i) {
-        const piece& p = s.piece_slots[i];
-        if (p.starts_line || p.after_word || p.line == reported)
-            continue;
-        reported = p.line;
-        add(s, p.line,
-            "this line is longer than 255 characters, so zandrel reads it in pieces of 255 and " + the_object(s) +
-                " takes each piece as one of its lines");
-    }
-}
-
-// A note of --list, made only when asked for: `text` gives its words.
-template <typename Text>
-void note(step& s, Text text)
-{
-    if (list_objects)
-        s.found.push_back({s.first().line, false, text(), {}});
-}
-
-std::string point_text(int x, int y, int z)
-{
-    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
-}
-
-std::string scan_shortfall(const scan_seen& scan, const char* what, const char* values)
-{
-    return std::string(what) + " gives " + std::to_string(scan.numbers) + " of its " + std::to_string(scan.wanted) +
-           " numbers, so " + values;
-}
-
-}  // namespace
-
-void reset_observer(bool list)
-{
+    close_observer();
     list_objects = list;
     observed_pass = 0;
     counts = {};
-    passes = {};
+    for (pass_state& ps : passes) {
+        close_scene_reading(ps.scene);
+        ps.next_line = 1;
+        ps.at_line_start = true;
+        ps.line_offset = 0;
+        ps.findings.clear();
+        ps.step = step_state{};
+        ps.records.clear();
+        ps.spare.clear();
+        for (auto& t : ps.pool)
+            ps.spare.push_back(t.get());
+        ps.current = nullptr;
+        ps.point_entities = 0;
+        ps.first_player_start = 0;
+        ps.groups.clear();
+        ps.line_checks.clear();
+    }
     sources = {};
+    cr_only = false;
+    utf16 = false;
+    if (!open_scene_reading(passes[0].scene, path, true, take_scene_event) ||
+        !open_scene_reading(passes[1].scene, path, false, take_scene_event))
+        return false;
+    // Lines ended by a CR alone, from the start of the file: zandrel reads it
+    // as one long line.
+    if (std::FILE* file = std::fopen(path, "rb")) {
+        char sample[65536];
+        std::size_t got = std::fread(sample, 1, sizeof sample, file);
+        std::fclose(file);
+        long lone = 0, feeds = 0;
+        for (std::size_t i = 0; i < got; ++i) {
+            feeds += sample[i] == '\n';
+            lone += sample[i] == '\r' && (i + 1 == got || sample[i + 1] != '\n');
+        }
+        cr_only = lone >= 2 && lone > feeds;
+        utf16 = got >= 2 && ((sample[0] == '\xFF' && sample[1] == '\xFE') || (sample[0] == '\xFE' && sample[1] == '\xFF'));
+    }
+    return true;
+}
+
+void close_observer()
+{
+    for (pass_state& ps : passes)
+        close_scene_reading(ps.scene);
 }
 
 long next_line_of(int pass_index)
 {
-    return passes[static_cast<std::size_t>(pass_index)].next_line;
+    const pass_state& ps = passes[static_cast<std::size_t>(pass_index)];
+    long line = ps.next_line;
+    for (const tracked_record* t : ps.records)
+        if (!t->done)
+            line = std::min(line, t->z.line());
+    if (!ps.line_checks.empty())
+        line = std::min(line, ps.line_checks.front().line);
+    return line;
 }
 
 std::deque<finding>& findings_of(int pass_index)
@@ -589,37 +479,86 @@ std::deque<finding>& findings_of(int pass_index)
     return passes[static_cast<std::size_t>(pass_index)].findings;
 }
 
-// ---- the hooks ---------------------------------------------------------
+void finish_pass(int pass_index)
+{
+    int observed = observed_pass;
+    observed_pass = pass_index;
+    pass_state& ps = passes[static_cast<std::size_t>(pass_index)];
+    follow_scene(ps, true);
+    if (pass_index == 0 && ps.scene.ctrl_z_line != 0 && ps.scene.text_after_ctrl_z)
+        put_finding(ps, {ps.scene.ctrl_z_line, true,
+                         "a Ctrl-Z character (byte 26) on this line ends the scene for zandrel: nothing after it is "
+                         "read",
+                         {}});
+    observed_pass = observed;
+}
+
+std::vector<finding> scene_findings()
+{
+    std::vector<finding> found;
+    if (utf16)
+        return found;
+    if (cr_only) {
+        found.push_back({0, true,
+                         "the scene's lines end in a carriage return alone (CR, as old Mac editors save them): "
+                         "zandrel ends a line only at a line feed, so it reads the whole scene as one line, in "
+                         "pieces of 255 characters, and finds nothing in it; save the scene with CR LF or LF line "
+                         "ends",
+                         {}});
+        return found;
+    }
+    if (counts.brushes == 0)
+        found.push_back({0, true,
+                         "the map gets no brushes: no line opens a box with \"box { //\" or \"  box { //\", and map "
+                         "compilers fail on an empty world",
+                         {}});
+    if (counts.player_starts == 0)
+        found.push_back({0, true,
+                         "the map gets no player start: no line opens a camera with \"camera {  //\", and the map "
+                         "compilers and the game need one",
+                         {}});
+    return found;
+}
+
+// ---- the hooks ------------------------------------------------------------
 
 void observe_line(const char* text, std::size_t length)
 {
     pass_state& ps = pass();
-    step& s = ps.current;
+    step_state& s = ps.step;
+    zandrel_record& z = current(ps);
     if (length == 0) {
         // At the end of the input: the scanner's read ends the pass, a
         // converter's leaves line_buf as it was.
         s.last_read_failed = true;
-        if (!(s.piece_count == 0))
-            ++s.failed_reads;
+        if (z.piece_count > 0)
+            ++z.failed_reads;
         return;
     }
     s.last_read_failed = false;
-    piece& p = s.piece_slots[s.piece_count++];
+    if (z.piece_count == z.pieces.size())
+        return;  // a converter reads at most seven lines after the scanner's one
+    read_piece& p = z.pieces[z.piece_count++];
     p.line = ps.next_line;
     p.starts_line = ps.at_line_start;
-    p.after_word = s.roles_after_word == 2;
+    p.column = ps.at_line_start ? 0 : ps.line_offset;
     p.length = length;
     // The line buffers hold 256 bytes: a copy in whole blocks of 16 stays inside.
     for (std::size_t copied = 0; copied <= length; copied += 16)
         std::memcpy(p.chars + copied, text + copied, 16);
-    p.role = line_role::unknown;
+    p.transform = 0;
+    p.role = line_role::opener;
     if (s.roles_after_word > 0) {
         p.role = s.roles_after_word == 2 ? line_role::texture_name : line_role::texture_close;
         --s.roles_after_word;
     }
     ps.at_line_start = text[length - 1] == '\n';
-    if (ps.at_line_start)
+    if (ps.at_line_start) {
         ++ps.next_line;
+        ps.line_offset = 0;
+    } else if (ps.line_offset != unknown_column) {
+        ps.line_offset += static_cast<std::uint32_t>(length);
+    }
 }
 
 void observe_skipped(std::size_t line_feeds, bool at_line_start)
@@ -627,163 +566,230 @@ void observe_skipped(std::size_t line_feeds, bool at_line_start)
     pass_state& ps = pass();
     ps.next_line += static_cast<long>(line_feeds);
     ps.at_line_start = at_line_start;
+    ps.line_offset = at_line_start ? 0 : unknown_column;
 }
 
 void observe_word(std::size_t line_feeds, bool found)
 {
     pass_state& ps = pass();
-    step& s = ps.current;
+    step_state& s = ps.step;
+    zandrel_record& z = current(ps);
     ps.next_line += static_cast<long>(line_feeds);
     if (line_feeds > 0)
         ps.at_line_start = true;
-    if (s.piece_count > 1 && s.last().role == line_role::unknown) {
-        s.texture_open = s.piece_count - 1;
-        s.last().role = line_role::texture_open;
-    }
+    if (z.piece_count > 1 && z.pieces[z.piece_count - 1].role == line_role::opener)
+        z.pieces[z.piece_count - 1].role = line_role::texture_open;
+    z.word_after = z.piece_count - 1;
     s.roles_after_word = 2;
     if (!found)
         return;
     ps.at_line_start = false;
-    s.word_line = ps.next_line;
-    s.word = texture_name.data();
+    ps.line_offset = unknown_column;
+    z.word_found = true;
+    z.word_line = ps.next_line;
+    z.word = texture_name.data();
 }
 
 void observe_scan(int numbers, int wanted)
 {
-    step& s = pass().current;
-    s.scans.push_back({numbers, wanted, s.last_read_failed});
-    if ((s.kind == opener::box || s.kind == opener::nested_box) && !s.corner_seen)
-        check_corner_line(s, s.scans.back());
+    pass_state& ps = pass();
+    step_state& s = ps.step;
+    zandrel_record& z = current(ps);
+    scan_seen scan{numbers, wanted, s.last_read_failed};
+    s.last_scan = scan;
+    if (z.is_box() && !s.corner_seen) {
+        s.corner_seen = true;
+        if (z.piece_count > 1)
+            z.pieces[1].role = line_role::corner;
+        z.corner_scan = scan;
+        const box_vectors& v = corner_vectors;
+        z.corners_read = {v.x1, v.y1, v.z1, v.x2, v.y2, v.z2};
+        for (std::size_t i = 0; i < 6; ++i) {
+            z.corner_sources[i] = sources.corners[i];
+            if (static_cast<int>(i) < numbers)
+                sources.corners[i] = z.line();
+        }
+    } else if (z.kind == opener::camera || z.kind == opener::light_source) {
+        if (z.entity_scan_count < z.entity_scans.size())
+            z.entity_scans[z.entity_scan_count++] = scan;
+    }
 }
 
 void observe_opener(opener found)
 {
-    pass().current.kind = found;
+    pass_state& ps = pass();
+    zandrel_record& z = current(ps);
+    z.kind = found;
+    if (found == opener::camera || found == opener::light_source) {
+        const read_piece& p = z.first();
+        want_entity_block(ps.scene, p.line, p.starts_line ? 0 : p.column, found == opener::camera);
+    }
 }
 
 void observe_transform_line()
 {
-    step& s = pass().current;
-    finish_transform_line(s);
-    if (s.roles_after_word > 0)
-        s.roles_after_word = 0;
-    s.transforms.push_back({s.piece_count - 1, s.last_read_failed, {}, 0});
+    pass_state& ps = pass();
+    step_state& s = ps.step;
+    zandrel_record& z = current(ps);
+    s.roles_after_word = 0;
+    if (z.transform_count == z.transforms.size())
+        return;
+    transform_slot& t = z.transforms[z.transform_count++];
+    t = {};
+    t.piece = z.piece_count - 1;
+    t.repeated = s.last_read_failed;
     if (!s.last_read_failed) {
-        s.last().role = line_role::transform;
-        s.last().transform = s.transforms.size();
+        z.pieces[t.piece].role = line_role::transform;
+        z.pieces[t.piece].transform = static_cast<int>(z.transform_count);
     }
 }
 
 void observe_transform(transform_op op, bool took_effect)
 {
-    check_transform(pass().current, {op, took_effect});
+    pass_state& ps = pass();
+    step_state& s = ps.step;
+    zandrel_record& z = current(ps);
+    if (z.transform_count == 0)
+        return;
+    transform_slot& t = z.transforms[z.transform_count - 1];
+    if (t.op_count == t.ops.size())
+        return;
+    op_seen& seen = t.ops[t.op_count++];
+    seen.op = op;
+    seen.took_effect = took_effect;
+    seen.scan = s.last_scan;
+    seen.sources = {};
+    const long line = t.repeated ? 0 : z.pieces[t.piece].line;
+    const int numbers = s.last_scan.numbers;
+    switch (op) {
+    case transform_op::scale_vector:
+        seen.values = {scale_factors[0], scale_factors[1], scale_factors[2]};
+        for (std::size_t i = 0; i < 3; ++i) {
+            seen.sources[i] = sources.scale[i];
+            if (static_cast<int>(i) < numbers)
+                sources.scale[i] = line;
+        }
+        break;
+    case transform_op::scale_uniform:
+        seen.values = {scale_factors[0], scale_factors[1], scale_factors[2]};
+        sources.scale = {line, line, line};
+        break;
+    case transform_op::translate_vector:
+        seen.values = {translate_offsets[0], translate_offsets[1], translate_offsets[2]};
+        for (std::size_t i = 0; i < 3; ++i) {
+            seen.sources[i] = sources.offsets[i];
+            if (static_cast<int>(i) < numbers)
+                sources.offsets[i] = line;
+        }
+        break;
+    case transform_op::rotate_vector:
+    case transform_op::rotate_axis:
+    case transform_op::rotate_axis_nested:
+        seen.values = rotate_angles;
+        seen.sources[0] = sources.angles;
+        if (op == transform_op::rotate_vector || took_effect)
+            sources.angles = line;
+        for (double angle : rotate_angles) {
+            z.square_turns = z.square_turns && std::fmod(angle, 90.0) == 0;
+            z.turned = z.turned || angle != 0;
+        }
+        break;
+    case transform_op::translate_axis:
+    case transform_op::translate_axis_nested:
+        seen.values = took_effect ? one_axis_offset(z.pieces[t.piece].text()) : std::array<double, 3>{};
+        break;
+    }
 }
 
 void observe_brush()
 {
-    step& s = pass().current;
-    finish_transform_line(s);
+    zandrel_record& z = current(pass());
     ++counts.brushes;
+    z.brush = counts.brushes;
+    z.corners_written = box_corners;
+    z.texture_written = texture_name.data();
+    // A box that is not turned keeps its faces square to the axes.
+    z.brush_warnings = check_brush(z.turned, z.square_turns);
     long first_map_line = 4 + 8 * (counts.brushes - 1);
-    note(s, [&] {
-        return named(s) + (s.kind == opener::nested_box ? " (in a group)" : "") + " becomes brush " +
+    note(z, [&] {
+        return object_named(z) + (z.kind == opener::nested_box ? " (in a group)" : "") + " becomes brush " +
                std::to_string(counts.brushes) + " (map lines " + std::to_string(first_map_line) + "-" +
                std::to_string(first_map_line + 7) + ")";
     });
-    // A box that is not turned keeps its faces square to the axes.
-    for (const std::string& warning : check_brush(s.turned, s.square_turns))
-        add(s, s.first().line, named(s) + " " + warning);
-    check_texture_block(s);
 }
 
-void observe_player_start(int x, int y, int z)
+void observe_player_start(int x, int y, int z_)
 {
     pass_state& ps = pass();
-    step& s = ps.current;
+    zandrel_record& z = current(ps);
     ++counts.player_starts;
     ++ps.point_entities;
-    note(s, [&] {
-        return named(s) + " becomes player start " + std::to_string(counts.player_starts) + ", entity " +
-               std::to_string(ps.point_entities + 1) + " of the map, at " + point_text(x, y, z);
+    z.player_start = counts.player_starts;
+    z.entity = ps.point_entities + 1;
+    z.origin = {x, y, z_};
+    if (z.piece_count > 1)
+        z.pieces[1].role = line_role::location;
+    for (std::size_t i = 2; i < z.piece_count; ++i)
+        z.pieces[i].role = line_role::unused;
+    note(z, [&] {
+        return object_named(z) + " becomes player start " + std::to_string(counts.player_starts) + ", entity " +
+               std::to_string(z.entity) + " of the map, at " + point_text(x, y, z_);
     });
-    if (!s.scans.empty() && s.piece_count > 1) {
-        const scan_seen& location = s.scans[0];
-        s.piece_slots[1].role = line_role::location;
-        if (location.numbers < 3 && !location.stale)
-            add(s, s.piece_slots[1].line,
-                scan_shortfall(location, (quoted(s.piece_slots[1].text()) + ", the location line of " + the_object(s) + ",").c_str(),
-                               (axis_list(location.numbers) + " " + (location.numbers == 2 ? "is" : "are") + " 0").c_str()));
-    }
 }
 
-void observe_light(int x, int y, int z, int brightness)
+void observe_light(int x, int y, int z_, int brightness)
 {
     pass_state& ps = pass();
-    step& s = ps.current;
+    zandrel_record& z = current(ps);
     ++counts.lights;
     ++ps.point_entities;
-    note(s, [&] {
-        return named(s) + " becomes light " + std::to_string(counts.lights) + ", entity " +
-               std::to_string(ps.point_entities + 1) + " of the map, at " + point_text(x, y, z) + " with brightness " +
+    z.light = counts.lights;
+    z.entity = ps.point_entities + 1;
+    z.origin = {x, y, z_};
+    z.brightness = brightness;
+    if (z.piece_count > 1)
+        z.pieces[1].role = line_role::position;
+    if (z.piece_count > 2)
+        z.pieces[2].role = line_role::colour;
+    note(z, [&] {
+        return object_named(z) + " becomes light " + std::to_string(counts.lights) + ", entity " +
+               std::to_string(z.entity) + " of the map, at " + point_text(x, y, z_) + " with brightness " +
                std::to_string(brightness);
     });
-    bool colour_missing = false;
-    for (std::size_t i = 0; i < s.scans.size() && i + 1 < s.piece_count; ++i) {
-        const scan_seen& scan = s.scans[i];
-        piece& p = s.piece_slots[i + 1];
-        p.role = i == 0 ? line_role::position : line_role::colour;
-        if (scan.numbers == scan.wanted || scan.stale)
-            continue;
-        std::string which = quoted(p.text()) + ", the " + (i == 0 ? "position" : "colour") + " line of " + the_object(s) + ",";
-        if (i == 0) {
-            add(s, p.line,
-                scan_shortfall(scan, which.c_str(),
-                               (axis_list(scan.numbers) + " " + (scan.numbers == 2 ? "is" : "are") + " 0").c_str()));
-        } else {
-            colour_missing = true;
-            add(s, p.line, which + " gives no number after its two words and \"<\", so the light gets brightness 0");
-        }
-    }
-    if (!colour_missing && brightness <= 0 && s.failed_reads == 0)
-        add(s, s.first().line,
-            named(s) + " gets brightness " + std::to_string(brightness) +
-                ": the brightness is 500 times the first (red) component of its colour alone, so " +
-                (brightness == 0 ? "it lights nothing" : "it darkens") + "; give it a red component above 0");
 }
 
-void observe_ctrl_z(bool more_follows)
+void observe_ctrl_z(bool)
 {
-    pass().ctrl_z_with_more = more_follows;
-}
-
-void finish_pass(int pass_index)
-{
-    pass_state& ps = passes[static_cast<std::size_t>(pass_index)];
-    if (pass_index == 0 && ps.ctrl_z_with_more)
-        ps.findings.push_back({ps.next_line, true,
-                               "a Ctrl-Z character (byte 26) on this line ends the scene for zandrel: nothing after "
-                               "it is read",
-                               {}});
+    // The scene's own reading tells what follows the Ctrl-Z.
 }
 
 void observe_step_end()
 {
     pass_state& ps = pass();
-    step& s = ps.current;
-    if (s.kind == opener::none) {
-        check_scanner_line(ps, s);
-    } else {
-        check_swallowed(s);
-        check_cut_off(s);
-        check_long_lines(s);
-        if (s.kind == opener::box || s.kind == opener::nested_box) {
-            ps.box_before = s.first().line;
-            ps.extra_transforms = 0;
-        }
+    zandrel_record& z = current(ps);
+    if (observed_pass == 0 && z.piece_count > 0 && z.line() == 1 && z.first().starts_line) {
+        // A byte-order mark: harmless before a line that opens nothing; a box
+        // on line 1 is told of where the scene's reading finds it lost.
+        std::string_view text = z.first().text();
+        bool utf16 = text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
+        std::string rest(text.substr(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0));
+        bool entity = rest.size() != text.size() && (opens_camera(rest.c_str()) || opens_light_source(rest.c_str()));
+        if (utf16 || entity)
+            if (auto mark = byte_order_mark(text))
+                ps.findings.push_front({1, true, *mark, {}});
     }
-    ps.first_piece = false;
-    std::stable_sort(s.found.begin(), s.found.end(), [](const finding& a, const finding& b) { return a.line < b.line; });
-    for (finding& f : s.found)
-        ps.findings.push_back(std::move(f));
-    clear_step(s);
+    if (z.kind != opener::none) {
+        ps.current->last_line = last_line_of(z);
+        ps.records.push_back(ps.current);
+        ps.current = nullptr;
+    } else {
+        // A line of pass 2 that opens nothing may be a near miss; a
+        // byte-order mark before line 1 is told of by pass 1.
+        if (observed_pass == 1 && z.piece_count > 0 && z.first().starts_line &&
+            !(z.line() == 1 && z.first().text().rfind("\xEF\xBB\xBF", 0) == 0))
+            ps.line_checks.push_back({z.line(), std::string(z.first().text())});
+        clear_record(*ps.current);
+    }
+    follow_scene(ps, false);
+    ps.step = step_state{};
 }

@@ -1,8 +1,11 @@
 // The checker's view of the converter as it runs: the observation hooks,
-// defined here, turn what each pass does with each line into findings.
+// defined here, gather what each pass reads into records; each pass's own
+// reading of the scene's structure follows it line for line, and the two are
+// compared record by record into findings.
 #pragma once
 
 #include <deque>
+#include <vector>
 
 #include "check/report.h"
 
@@ -18,15 +21,22 @@ struct map_counts {
 };
 extern map_counts counts;
 
-// Starts afresh; `list` asks for a note on every object that converts.
-void reset_observer(bool list);
+// Starts afresh on the scene at `path`, which each pass also reads for its
+// structure; `list` asks for a note on every object that converts. False
+// when the scene cannot be opened for that reading.
+bool reset_observer(const char* path, bool list);
+void close_observer();
 
-// The physical line of the scene that the pass reads next: every finding the
-// pass still makes is about this line or a later one.
+// The first line of the scene whose findings the pass may still add to:
+// every finding to come is about this line or a later one.
 long next_line_of(int pass);
 
-// The pass has read its last line.
+// The pass has read its last line: its records are compared and its
+// findings made.
 void finish_pass(int pass);
 
-// The findings of the pass's finished lines and records, in line order.
+// The findings of the pass, in line order.
 std::deque<finding>& findings_of(int pass);
+
+// Findings about the whole scene, once both passes have finished.
+std::vector<finding> scene_findings();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "check/report.h"
+#include "check/scene_tokens.h"
 #include "common/scan_rules.h"
 #include "scan/scene_scan.h"
 
@@ -35,11 +36,12 @@ bool same_letters(std::string_view text, std::string_view keyword)
     return true;
 }
 
+// Blanks, tabs and the Unicode spaces that look like blanks.
 std::size_t white_run(std::string_view text, std::size_t from)
 {
     std::size_t end = from;
-    while (end < text.size() && is_white(text[end]))
-        ++end;
+    while (std::size_t space = space_at(text, end))
+        end += space;
     return end - from;
 }
 
@@ -47,6 +49,13 @@ std::string blanks_named(std::string_view run)
 {
     if (run.find('\t') != std::string_view::npos)
         return "a tab";
+    for (std::size_t at = 0; at < run.size(); ++at)
+        if (static_cast<unsigned char>(run[at]) >= 0x80) {
+            std::size_t length = space_at(run, at);
+            std::string shown = quoted(run.substr(at, length));
+            shown = shown.substr(1, shown.size() - 2);
+            return (run.substr(at, 2) == "\xC2\xA0" ? "a no-break space (" : "a Unicode space (") + shown + ")";
+        }
     switch (run.size()) {
     case 0: return "none";
     case 1: return "one";
@@ -80,8 +89,13 @@ std::optional<match> match_form(std::string_view line, const opener_form& form)
 std::string describe(std::string_view line, const opener_form& form, const match& m)
 {
     std::vector<std::string> reasons;
+    bool odd_indent = false;
+    for (char c : m.indent)
+        odd_indent = odd_indent || static_cast<unsigned char>(c) >= 0x80;
     if (m.indent.find('\t') != std::string_view::npos)
         reasons.push_back("indented by blanks, not by a tab");
+    else if (odd_indent)
+        reasons.push_back("indented by blanks, not by " + blanks_named(m.indent));
     else if (form.also.empty() && !m.indent.empty())
         reasons.push_back("at the start of the line, not indented");
     else if (!form.also.empty() && m.indent.size() != 0 && m.indent.size() != 2)

@@ -25,9 +25,21 @@ void print_finding(std::FILE* out, std::string_view file, const finding& f);
 std::string count_of(long n, std::string_view one, std::string_view many);
 
 // A scene text as it is quoted in a message: in double quotes, without its
-// line end, with tabs, other control characters and quotes escaped so that
-// they can be seen, and cut with "..." after `most` characters.
+// line end, every character that is not printable ASCII escaped so that it
+// can be seen (\t, \r, \u00A0 for a no-break space, \x1A for a byte of no
+// character), quotes and backslashes escaped, and cut with "..." after
+// `most` characters.
 std::string quoted(std::string_view text, std::size_t most = 60);
+
+// A file name as the report prints it: control bytes escaped as in quoted
+// text, so that every finding stays on one line; the rest as it is.
+std::string shown_file_name(std::string_view name);
 
 // "1st", "2nd", "3rd", "4th".
 std::string ordinal(long n);
+
+// The shortest text that reads back as the value: "0.7", "-3", "1e+20".
+std::string number_text(double value);
+
+// "a", "a and b", "a, b and c".
+std::string joined(const std::vector<std::string>& parts);

@@ -1,0 +1,232 @@
+// The scene's objects against what zandrel converts: objects it leaves out,
+// objects it converts that the scene does not show, and the groups and
+// declarations whose meaning a brush cannot carry.
+#include "check/comparisons.h"
+#include "check/openers.h"
+#include "scan/scene_scan.h"
+
+namespace {
+
+void add(findings_out& out, long line, std::string text)
+{
+    out.push_back({line, true, std::move(text), {}});
+}
+
+std::string group_name(group_kind g)
+{
+    switch (g) {
+    case group_kind::union_of: return "union";
+    case group_kind::merge: return "merge";
+    case group_kind::difference: return "difference";
+    case group_kind::intersection: return "intersection";
+    case group_kind::none: break;
+    }
+    return "group";
+}
+
+std::string opening_named(std::string_view line, const object_opening& o, std::string_view kind)
+{
+    std::string name = name_after_slashes(line, o.column);
+    return std::string(kind) + (name.empty() ? std::string() : std::string(" ") + quoted(name));
+}
+
+// The opener as a message quotes it: up to its "//", or the line.
+std::string shown_opener(std::string_view line)
+{
+    std::size_t slashes = line.find("//");
+    return quoted(slashes != std::string_view::npos && slashes + 2 <= 60 ? line.substr(0, slashes + 2) : line);
+}
+
+// How a value of a transform compares with doing nothing.
+bool is_identity(const written_transform& w)
+{
+    const written_value& a = w.argument;
+    if (w.kind == 'm' || w.kind == 'T' || !a.present || !a.value.known || (a.value.size != 1 && a.value.size != 3) ||
+        (a.shape.bracketed && (a.shape.components != 3 || a.shape.missing_commas)))
+        return false;
+    double unit = w.kind == 's' ? 1.0 : 0.0;
+    for (int i = 0; i < a.value.size; ++i) {
+        double v = a.value.v[static_cast<std::size_t>(i)];
+        if (w.kind == 's' && v == 0)
+            v = 1;  // a scale by 0 is taken as 1
+        if (v != unit)
+            return false;
+    }
+    return true;
+}
+
+const char* role_text(const read_piece& p)
+{
+    switch (p.role) {
+    case line_role::corner: return "the corner line";
+    case line_role::texture_open: return "the opening of the texture block";
+    case line_role::texture_name: return "the rest of the texture name's line";
+    case line_role::texture_close: return "the close of the texture block";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void report_phantom(const zandrel_record& z, long comment_line, findings_out& out)
+{
+    const char* kind = object_kind_name(z.kind);
+    std::string what = z.kind == opener::camera ? "a player start" : z.kind == opener::light_source ? "a light" : "a brush";
+    const read_piece& p = z.first();
+    std::string where = comment_line != 0
+                            ? "it stands inside the comment that opens on line " + std::to_string(comment_line)
+                        : !p.starts_line
+                            ? std::string("zandrel reads a line longer than 255 characters in pieces of 255 and takes "
+                                          "each as a line, so a piece of this line opens a ") +
+                                  kind + " for it, where the scene has a comment"
+                            : "its opening line stands in a comment or a string";
+    add(out, z.line(),
+        object_named(z) + " becomes " + what + ", but the scene has no " + kind + " here: " + where);
+}
+
+void report_box_context(const zandrel_record& z, const object_opening& o, findings_out& out)
+{
+    if (!o.declared_as.empty()) {
+        add(out, z.line(),
+            object_named(z) + " stands in the declaration of " + quoted(o.declared_as) + " (line " +
+                std::to_string(o.declared_at) +
+                "): zandrel converts it here, once, as declared, while the scene shows it only where an object { " +
+                o.declared_as + " } places it");
+    } else if (o.hole_of != 0) {
+        add(out, z.line(),
+            object_named(z) + " is the " + ordinal(o.hole_index) + " object of the difference on line " +
+                std::to_string(o.hole_of) +
+                ", which the scene cuts out of the first: zandrel makes it a solid brush, which fills what the scene "
+                "leaves open");
+    } else if (o.intersection_of != 0) {
+        add(out, z.line(),
+            object_named(z) + " stands in the intersection on line " + std::to_string(o.intersection_of) +
+                ", of which the scene keeps only the space that all its objects share: zandrel makes the whole box "
+                "a brush");
+    }
+}
+
+void report_lost_box(const object_opening& o, std::string_view line, const zandrel_record* reader, bool utf8_mark,
+                     findings_out& out)
+{
+    if (reader != nullptr) {
+        const read_piece* piece = nullptr;
+        for (std::size_t i = 1; i < reader->piece_count; ++i)
+            if (reader->pieces[i].line == o.line && reader->pieces[i].starts_line)
+                piece = &reader->pieces[i];
+        std::string role;
+        if (piece == nullptr)
+            role = "its first word, " + quoted(reader->word) + ", as the texture name";
+        else if (const char* r = role_text(*piece))
+            role = r;
+        else
+            role = "the " + ordinal(piece->transform) + " transform line";
+        finding f{o.line, true,
+                  quoted(line) + " opens a box, but zandrel reads " +
+                      (piece == nullptr ? role + " of " : "the line as " + role + " of ") + the_object(*reader) +
+                      ", so this box is not converted",
+                  {}};
+        f.notes.push_back({reader->line(), "the box that reads it begins here; it has fewer lines than it should"});
+        out.push_back(std::move(f));
+        return;
+    }
+    if (o.line == 1 && utf8_mark && o.first_on_line) {
+        if (auto mark = byte_order_mark("\xEF\xBB\xBF" + std::string(line)))
+            add(out, o.line, *mark);
+        return;
+    }
+    if (o.first_on_line) {
+        if (auto miss = near_miss_opener(line, 0)) {
+            add(out, o.line, *miss);
+            return;
+        }
+        add(out, o.line,
+            shown_opener(line) +
+                " opens a box that zandrel does not convert: the line must begin \"box { //\", or \"  box { //\" "
+                "inside a group, with the box's lines below it");
+        return;
+    }
+    add(out, o.line,
+        "the box on line " + std::to_string(o.line) + " (" + shown_opener(line) +
+            ") is not converted: zandrel converts a box only when its line begins \"box { //\", or \"  box { //\" "
+            "inside a group; put the box on a line of its own");
+}
+
+void report_other_object(const object_opening& o, std::string_view line, findings_out& out)
+{
+    if (!o.declared_as.empty())
+        return;  // shown only where it is placed
+    if (o.kind == object_kind::placement) {
+        std::string name = o.placed.empty() ? std::string("an object") : quoted(o.placed);
+        std::string text = "object { " + o.placed + " } places " + name;
+        if (o.placed_boxes > 0)
+            text += ", declared on line " + std::to_string(o.placed_declared_at) + " with " +
+                    count_of(o.placed_boxes, "box", "boxes") +
+                    ": zandrel converts no object { } placement, so this copy is missing from the map";
+        else if (o.placed_declared_at != 0)
+            text += " (declared on line " + std::to_string(o.placed_declared_at) +
+                    "), which is no box: zandrel converts boxes only, so it is left out of the map";
+        else
+            text += ", which this scene does not declare (an include file?): zandrel converts no object { } "
+                    "placement, so it is left out of the map";
+        add(out, o.line, text);
+        return;
+    }
+    std::string text = opening_named(line, o, keyword_of(o, line)) + " is left out of the map: zandrel converts boxes only";
+    if (o.hole_of != 0)
+        text += ", so where the scene cuts it out of the difference on line " + std::to_string(o.hole_of) +
+                " the map stays solid";
+    add(out, o.line, text);
+}
+
+void report_entity_context(const object_opening& o, std::string_view line, findings_out& out)
+{
+    bool camera = o.kind == object_kind::camera;
+    const char* kind = camera ? "camera" : "light source";
+    std::string text(line);
+    bool converted = camera ? opens_camera(text.c_str()) : opens_light_source(text.c_str());
+    if (!o.declared_as.empty()) {
+        if (converted)
+            add(out, o.line,
+                opening_named(line, o, kind) + " stands in the declaration of " + quoted(o.declared_as) + " (line " +
+                    std::to_string(o.declared_at) + "): zandrel converts it here, as declared, while the scene has "
+                                                    "it only where it is used");
+        return;
+    }
+    if (o.first_on_line)
+        return;  // the second pass tells what becomes of a line that begins with it
+    add(out, o.line,
+        "the " + std::string(kind) + " on line " + std::to_string(o.line) + " (" + shown_opener(line) +
+            ") is not converted: zandrel converts a " + kind + " only when its line begins " +
+            (camera ? "\"camera {  //\"" : "\"light_source {   //\"") + "; put it on a line of its own");
+}
+
+void report_group_transform(const group_transform& g, std::string_view line, const group_members& members,
+                            findings_out& out)
+{
+    if (g.in_declaration || is_identity(g.transform) || (members.boxes == 0 && members.lights == 0))
+        return;
+    std::string reached;
+    bool several = members.boxes + members.lights > 1;
+    if (members.boxes == 1) {
+        reached = members.names.front();
+    } else if (members.boxes > 1) {
+        std::vector<std::string> names = members.names;
+        if (members.boxes > static_cast<long>(names.size()))
+            names.push_back(std::to_string(members.boxes - static_cast<long>(names.size())) + " more");
+        reached = "the boxes " + joined(names);
+    }
+    if (members.lights > 0)
+        reached += (reached.empty() ? "" : " and ") + count_of(members.lights, "light source", "light sources");
+    add(out, g.line,
+        quoted(line) + ", the " + group_name(g.group) + "'s own transform (the " + group_name(g.group) + " on line " +
+            std::to_string(g.group_line) + "), is applied to nothing: zandrel does not carry a group's transform " +
+            "to what stands in it, so " + reached + (several ? " stay where they" : " stays where it") +
+            " would be without it; give each box the transform in its own lines");
+}
+
+void report_near_miss_entity(long line, std::string_view text, findings_out& out)
+{
+    if (auto miss = near_miss_opener(text, 1))
+        add(out, line, *miss);
+}

@@ -1,0 +1,57 @@
+// The comparisons of what zandrel read with what the scene means, record by
+// record and object by object. Each leaves its findings in `out`; the
+// observer puts them in line order.
+#pragma once
+
+#include <vector>
+
+#include "check/records.h"
+#include "check/scene_structure.h"
+
+using findings_out = std::vector<finding>;
+
+// ---- boxes (compare_box.cpp) ----------------------------------------------
+
+// A box zandrel converted, against the box block the scene has on its line.
+void compare_box(const zandrel_record& z, const box_block& b, const scene_reading& r, findings_out& out);
+
+// ---- cameras and light sources (compare_entities.cpp) ----------------------
+
+void compare_camera(const zandrel_record& z, const entity_block& e, long first_player_start, findings_out& out);
+void compare_light(const zandrel_record& z, const entity_block& e, findings_out& out);
+// Camera and light openers that a camera's or light's record read as one of
+// its lines, outside comments.
+void report_swallowed_entities(const zandrel_record& z, const scene_reading& r, findings_out& out);
+
+// ---- objects and groups (compare_objects.cpp) -----------------------------
+
+// An object zandrel converted where the scene has none: `comment_line` is
+// where the comment it stands in opens, 0 when it stands in none.
+void report_phantom(const zandrel_record& z, long comment_line, findings_out& out);
+// Where a box zandrel converted stands in the scene: a declaration, a hole
+// of a difference, an intersection.
+void report_box_context(const zandrel_record& z, const object_opening& o, findings_out& out);
+// A box of the scene that zandrel does not convert. `reader` is the record
+// that read its line as one of its own, if one did.
+// `line` is the text of its line.
+void report_lost_box(const object_opening& o, std::string_view line, const zandrel_record* reader, bool utf8_mark,
+                     findings_out& out);
+// A shape other than a box, or an object { } placement.
+void report_other_object(const object_opening& o, std::string_view line, findings_out& out);
+// A camera or light source of the scene, as pass 1 sees it: one that does not
+// begin its line, or one that stands in a declaration.
+void report_entity_context(const object_opening& o, std::string_view line, findings_out& out);
+
+// A group's own transform: `boxes` names the boxes of the group zandrel
+// converts (a few, and how many there are in all).
+struct group_members {
+    std::vector<std::string> names;
+    long boxes = 0;
+    long lights = 0;
+};
+void report_group_transform(const group_transform& g, std::string_view line, const group_members& members,
+                            findings_out& out);
+
+// A line of pass 2 that opens nothing: a camera or light source opener
+// written otherwise.
+void report_near_miss_entity(long line, std::string_view text, findings_out& out);

@@ -1,0 +1,988 @@
+#include "check/scene_structure.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "common/scan_rules.h"
+#include "driver/file_names.h"
+
+namespace {
+
+constexpr std::size_t read_chunk = 64 * 1024;
+// A line is read token by token in parts of this size (a token across the
+// edge of two parts is read as two); its first part is kept as its text.
+constexpr std::size_t line_part = 4096;
+// A block followed item by item ends after this many lines, closed or not.
+constexpr long most_block_lines = 64;
+constexpr std::size_t most_depth = 256;
+constexpr std::size_t most_declarations = 4096;
+
+enum class block_role : std::uint8_t { object, texture, inner };
+
+struct open_block {
+    block_role role = block_role::inner;
+    object_kind object = object_kind::shape;
+    group_kind group = group_kind::none;
+    bool followed = false;  // the box block being followed item by item
+    bool declared = false;  // it stands in a declaration
+    long line = 0;
+    int indent = 0;
+    int content_indent = -1;  // -1: no line of its own content yet
+    int children = 0;
+    // What an object opened inside it stands in.
+    std::size_t declaration = 0;  // 1 + its index among the declarations
+    long hole_of = 0;
+    int hole_index = 0;
+    long intersection_of = 0;
+};
+
+// Compares a word of the scene with a keyword in small letters, capitals aside.
+bool same_word(std::string_view word, std::string_view keyword)
+{
+    if (word.size() != keyword.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char c = word[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != keyword[i])
+            return false;
+    }
+    return true;
+}
+
+bool starts_with_word(std::string_view word, std::string_view prefix)
+{
+    return word.size() >= prefix.size() && same_word(word.substr(0, prefix.size()), prefix);
+}
+
+const char* const shape_words[] = {
+    "sphere", "cylinder", "cone", "plane", "torus", "disc", "blob", "mesh", "mesh2", "polygon", "prism", "sor",
+    "lathe", "superellipsoid", "text", "height_field", "isosurface", "parametric", "julia_fractal",
+    "bicubic_patch", "triangle", "smooth_triangle", "quadric", "cubic", "quartic", "poly", "polynomial", "ovus",
+    "sphere_sweep", "lemon",
+};
+
+// Words a texture block may begin with that name no texture.
+const char* const texture_keywords[] = {"pigment", "finish", "normal", "texture_map", "material_map", "uv_mapping",
+                                        "tiles", "image_map", "interior", "scale", "rotate", "translate", "matrix",
+                                        "transform", "warp", "bump_map", "color", "colour", "rgb", "quick_color"};
+
+bool object_word(std::string_view word, object_kind& kind, group_kind& group)
+{
+    group = group_kind::none;
+    if (word.size() < 3 || word.size() > 15)
+        return false;
+    if (same_word(word, "box"))
+        kind = object_kind::box;
+    else if (same_word(word, "camera"))
+        kind = object_kind::camera;
+    else if (same_word(word, "light_source"))
+        kind = object_kind::light;
+    else if (same_word(word, "object"))
+        kind = object_kind::placement;
+    else if (same_word(word, "union") || same_word(word, "light_group"))
+        kind = object_kind::group, group = group_kind::union_of;
+    else if (same_word(word, "merge"))
+        kind = object_kind::group, group = group_kind::merge;
+    else if (same_word(word, "difference"))
+        kind = object_kind::group, group = group_kind::difference;
+    else if (same_word(word, "intersection"))
+        kind = object_kind::group, group = group_kind::intersection;
+    else if (std::any_of(std::begin(shape_words), std::end(shape_words),
+                         [&](const char* shape) { return same_word(word, shape); }))
+        kind = object_kind::shape;
+    else
+        return false;
+    return true;
+}
+
+char transform_kind_of(std::string_view word)
+{
+    if (word.size() < 5 || word.size() > 9)
+        return 0;
+    if (same_word(word, "scale"))
+        return 's';
+    if (same_word(word, "rotate"))
+        return 'r';
+    if (same_word(word, "translate"))
+        return 't';
+    if (same_word(word, "matrix"))
+        return 'm';
+    if (same_word(word, "transform"))
+        return 'T';
+    return 0;
+}
+
+bool is_symbol(const scene_token& t, char c)
+{
+    return t.kind == token_kind::symbol && t.symbol == c;
+}
+
+struct followed_box {
+    box_block box;
+    int depth = 1;  // 1: the box's own level
+    bool in_texture = false;
+    bool texture_name_next = false;
+    int corners_taken = 0;
+    int vector_depth = 0;  // a corner vector left open at the end of a line
+};
+
+struct followed_entity {
+    entity_block entity;
+    int depth = 1;
+    bool position_taken = false;
+};
+
+void clear_box(followed_box& f)
+{
+    box_block& b = f.box;
+    b.opening = {};
+    b.corners = {};
+    b.has_texture = false;
+    b.texture_open_line = b.texture_close_line = 0;
+    b.texture_name.clear();
+    b.name_line = 0;
+    b.name_is_texture_name = false;
+    b.transform_count = 0;
+    b.line_count = 0;
+    b.close_line = 0;
+    b.complete = true;
+    f.depth = 1;
+    f.in_texture = f.texture_name_next = false;
+    f.corners_taken = 0;
+    f.vector_depth = 0;
+}
+
+}  // namespace
+
+struct scene_reading::state {
+    std::vector<open_block> stack;
+    long stack_overflow = 0;  // blocks opened beyond most_depth
+    bool box_open = false;
+    followed_box box;
+    bool entity_open = false;
+    followed_entity entity;
+    // After "#declare NAME =": the next object opened is that declaration.
+    bool declare_directive = false;
+    std::string declare_name;
+    std::size_t declaring = 0;  // 1 + the index of the declaration being made
+    struct declaration {
+        std::string name;
+        long line;
+        int boxes;
+    };
+    std::deque<declaration> declarations;
+    std::size_t declarations_dropped = 0;
+    // An object { ... } whose name is the next word.
+    bool placement_open = false;
+    object_opening placement;
+    group_transform moved;
+    object_opening opening;
+    // The line being read.
+    bool first_part = true;
+    bool first_token = true;
+    int indent = 0;
+};
+
+namespace {
+
+using state = scene_reading::state;
+
+// ---- the file -------------------------------------------------------------
+
+bool fill(scene_reading& r)
+{
+    if (r.at_end || r.failed)
+        return false;
+    std::size_t got = std::fread(r.buffer.data(), 1, read_chunk, r.file);
+    if (std::ferror(r.file)) {
+        r.failed = true;
+        return false;
+    }
+    r.pos = 0;
+    r.end = got;
+    if (got == 0) {
+        r.at_end = true;
+        return false;
+    }
+    return true;
+}
+
+bool input_left(scene_reading& r)
+{
+    return r.pos != r.end || fill(r);
+}
+
+// Whether anything but white space follows the Ctrl-Z at buffer[at].
+bool text_follows(scene_reading& r, std::size_t at)
+{
+    r.pos = at + 1;
+    while (input_left(r)) {
+        for (; r.pos < r.end; ++r.pos)
+            if (!is_white(r.buffer[r.pos]))
+                return true;
+    }
+    return false;
+}
+
+// Reads the next part of the current line into `part`, without its line
+// feed: up to line_part bytes. `line_ends` says whether the line ends with it.
+bool read_part(scene_reading& r, std::string& part, bool& line_ends)
+{
+    part.clear();
+    line_ends = false;
+    while (input_left(r)) {
+        const char* text = r.buffer.data() + r.pos;
+        std::size_t count = std::min(r.end - r.pos, line_part - part.size());
+        const void* feed = std::memchr(text, '\n', count);
+        std::size_t take = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - text) : count;
+        if (const void* ctrl_z = std::memchr(text, 26, take)) {
+            // The scene ends here, as it does for zandrel.
+            std::size_t before = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - text);
+            part.append(text, before);
+            r.ctrl_z_line = r.line;
+            r.text_after_ctrl_z = text_follows(r, r.pos + before);
+            r.at_end = true;
+            r.pos = r.end = 0;
+            line_ends = true;
+            return true;
+        }
+        part.append(text, take);
+        r.pos += take;
+        if (feed) {
+            ++r.pos;
+            line_ends = true;
+            if (!part.empty() && part.back() == '\r')
+                part.pop_back();  // CR LF reads as a line end
+            return true;
+        }
+        if (part.size() == line_part)
+            return true;
+    }
+    return !part.empty();
+}
+
+// ---- events ---------------------------------------------------------------
+
+void hand_over(scene_reading& r, scene_event& e)
+{
+    e.line_text = r.text;
+    if (r.sink != nullptr)
+        r.sink(e);
+}
+
+void note_box_item(followed_box& f, long line, std::uint16_t item)
+{
+    box_block& b = f.box;
+    if (b.line_count == 0 || b.lines[b.line_count - 1].line != line) {
+        if (b.line_count == b.lines.size())
+            return;
+        b.lines[b.line_count++] = {line, 0};
+    }
+    b.lines[b.line_count - 1].items |= item;
+}
+
+void finish_box(scene_reading& r, long close_line)
+{
+    state& s = *r.inner;
+    s.box.box.close_line = close_line;
+    s.box_open = false;
+    for (open_block& b : s.stack)
+        b.followed = false;
+    scene_event e;
+    e.kind = scene_event::box_done;
+    e.line = s.box.box.opening.line;
+    e.box = &s.box.box;
+    hand_over(r, e);
+}
+
+void finish_entity(scene_reading& r, long close_line)
+{
+    state& s = *r.inner;
+    s.entity.entity.close_line = close_line;
+    s.entity_open = false;
+    scene_event e;
+    e.kind = scene_event::entity_done;
+    e.line = s.entity.entity.line;
+    e.entity = &s.entity.entity;
+    hand_over(r, e);
+}
+
+void pop_block(scene_reading& r, long close_line, bool closed)
+{
+    state& s = *r.inner;
+    if (s.stack_overflow > 0) {
+        --s.stack_overflow;
+        return;
+    }
+    if (s.stack.empty())
+        return;
+    const open_block b = s.stack.back();
+    s.stack.pop_back();
+    if (s.box_open) {
+        followed_box& f = s.box;
+        if (b.followed) {
+            if (closed)
+                note_box_item(f, r.line, item_close);
+            finish_box(r, closed ? close_line : 0);
+        } else {
+            --f.depth;
+            if (b.role == block_role::texture) {
+                f.in_texture = false;
+                if (closed) {
+                    note_box_item(f, r.line, item_texture_close);
+                    f.box.texture_close_line = close_line;
+                }
+            } else if (closed) {
+                note_box_item(f, r.line, f.in_texture ? item_texture_inner : item_other);
+            }
+        }
+    }
+    if (b.role == block_role::object && b.object == object_kind::group && r.full) {
+        scene_event e;
+    e.kind = scene_event::group_closed;
+        e.line = b.line;
+        hand_over(r, e);
+    }
+}
+
+const std::string* declaration_name(const state& s, std::size_t declaration, long* line)
+{
+    if (declaration <= s.declarations_dropped)
+        return nullptr;
+    const auto& d = s.declarations[declaration - 1 - s.declarations_dropped];
+    if (line != nullptr)
+        *line = d.line;
+    return &d.name;
+}
+
+void name_placement(scene_reading& r, std::string_view name)
+{
+    state& s = *r.inner;
+    object_opening& o = s.placement;
+    s.placement_open = false;
+    o.placed.assign(name);
+    for (const auto& d : s.declarations)
+        if (d.name == o.placed) {
+            o.placed_declared_at = d.line;
+            o.placed_boxes = d.boxes;
+        }
+    scene_event e;
+    e.kind = scene_event::opened;
+    e.line = o.line;
+    e.opening = &o;
+    hand_over(r, e);
+}
+
+// The brace at tokens[i]: the object or block its keyword opens.
+void open_brace(scene_reading& r, std::size_t i)
+{
+    state& s = *r.inner;
+    if (s.stack.size() >= most_depth) {
+        ++s.stack_overflow;
+        return;
+    }
+    open_block b;
+    b.line = r.line;
+    b.indent = s.indent;
+    open_block* parent = s.stack.empty() ? nullptr : &s.stack.back();
+    if (parent != nullptr) {
+        b.declaration = parent->declaration;
+        b.hole_of = parent->hole_of;
+        b.hole_index = parent->hole_index;
+        b.intersection_of = parent->intersection_of;
+    }
+    const scene_token* keyword = i > 0 && r.tokens[i - 1].kind == token_kind::word ? &r.tokens[i - 1] : nullptr;
+    std::string_view word = keyword != nullptr ? token_text(r.text, *keyword) : std::string_view();
+    object_kind kind = object_kind::shape;
+    group_kind group = group_kind::none;
+    if (keyword != nullptr && object_word(word, kind, group) &&
+        (parent == nullptr || parent->role == block_role::object)) {
+        b.role = block_role::object;
+        b.object = kind;
+        b.group = group;
+        if (s.declaring != 0)
+            b.declaration = s.declaring;
+        if (parent != nullptr && parent->object == object_kind::group) {
+            int index = ++parent->children;
+            if (parent->group == group_kind::difference && index >= 2 && b.hole_of == 0) {
+                b.hole_of = parent->line;
+                b.hole_index = index;
+            }
+            if (parent->group == group_kind::intersection && b.intersection_of == 0)
+                b.intersection_of = parent->line;
+        }
+        if (kind == object_kind::box && b.declaration > s.declarations_dropped)
+            ++s.declarations[b.declaration - 1 - s.declarations_dropped].boxes;
+        if (r.full) {
+            object_opening& o = kind == object_kind::placement ? s.placement : s.opening;
+            o = {};
+            o.line = r.line;
+            o.column = keyword->begin;
+            o.keyword_length = keyword->end - keyword->begin;
+            o.first_on_line = s.first_part && keyword == &r.tokens.front();
+            o.kind = kind;
+            o.group = group;
+            if (const std::string* name = declaration_name(s, b.declaration, &o.declared_at))
+                o.declared_as = *name;
+            o.hole_of = b.hole_of;
+            o.hole_index = b.hole_index;
+            o.intersection_of = b.intersection_of;
+            o.followed = kind == object_kind::box && !s.box_open;
+            if (o.followed) {
+                clear_box(s.box);
+                s.box.box.opening = o;
+                note_box_item(s.box, r.line, item_opener);
+                b.followed = true;
+                s.box_open = true;
+            }
+            if (kind == object_kind::placement) {
+                s.placement_open = true;
+            } else {
+                scene_event e;
+    e.kind = scene_event::opened;
+                e.line = o.line;
+                e.opening = &o;
+                hand_over(r, e);
+            }
+        }
+    } else if (s.box_open && s.box.depth == 1 && same_word(word, "texture") &&
+               s.box.box.texture_open_line == r.line && s.box.box.texture_close_line == 0 && !s.box.in_texture) {
+        b.role = block_role::texture;
+    }
+    s.declaring = 0;
+    if (s.box_open && !b.followed) {
+        followed_box& f = s.box;
+        ++f.depth;
+        if (b.role == block_role::texture) {
+            f.in_texture = true;
+            f.texture_name_next = true;
+        } else {
+            note_box_item(f, r.line, f.in_texture ? item_texture_inner : item_other);
+        }
+    }
+    s.stack.push_back(b);
+}
+
+// A line that comes back to the indentation of a block written with its
+// content indented deeper ends that block, "}" or not: a block left without
+// its "}" would otherwise take in the rest of the scene. A "}" further left
+// than a block's opening ends it as left open; so does any other line at its
+// indentation or further left, for the blocks inside an object.
+void end_blocks_left_open(scene_reading& r, bool closing_brace)
+{
+    state& s = *r.inner;
+    while (!s.stack.empty() && s.stack_overflow == 0) {
+        // An object's own lines may stray to the left; an inner block (a
+        // texture, say) that a line of the object's level follows was left open.
+        const open_block& b = s.stack.back();
+        bool indented = b.content_indent > b.indent;
+        bool left_open = closing_brace ? s.indent < b.indent : s.indent <= b.indent && b.role != block_role::object;
+        if (!(indented && left_open))
+            break;
+        pop_block(r, 0, false);
+    }
+    if (!closing_brace && !s.stack.empty() && s.stack.back().content_indent < 0 && s.stack.back().line != r.line)
+        s.stack.back().content_indent = s.indent;
+}
+
+// ---- a box's items ---------------------------------------------------------
+
+// Takes the expression at tokens[i] as a written value; returns the index after it.
+std::size_t take_value(const scene_reading& r, std::size_t i, written_value& out)
+{
+    std::size_t end = expression_end(r.text, r.tokens, i, r.tokens.size());
+    if (end == i)
+        return i;
+    out.present = true;
+    out.line = r.line;
+    out.value = evaluate(r.text, r.tokens, i, end);
+    out.shape = shape_of(r.text, r.tokens, i, end);
+    return end;
+}
+
+int vectors_left_open(const scene_reading& r, std::size_t i, std::size_t end)
+{
+    int depth = 0;
+    for (; i < end; ++i) {
+        if (is_symbol(r.tokens[i], '<'))
+            ++depth;
+        else if (is_symbol(r.tokens[i], '>'))
+            depth = std::max(0, depth - 1);
+    }
+    return depth;
+}
+
+bool is_texture_keyword(std::string_view word)
+{
+    return std::any_of(std::begin(texture_keywords), std::end(texture_keywords),
+                       [&](const char* k) { return same_word(word, k); });
+}
+
+bool opens_block(const scene_reading& r, std::size_t i)
+{
+    return i + 1 < r.tokens.size() && is_symbol(r.tokens[i + 1], '{');
+}
+
+std::size_t take_transform(scene_reading& r, std::size_t i, char kind, std::array<written_transform, 8>& list,
+                           std::size_t& count)
+{
+    written_transform scratch;
+    written_transform& w = count < list.size() ? list[count++] : scratch;
+    w = {};
+    w.kind = kind;
+    w.line = r.line;
+    std::size_t end = i + 1;
+    if (kind != 'm' && kind != 'T' && end < r.tokens.size())
+        end = take_value(r, end, w.argument);
+    return std::max(end, i + 1);
+}
+
+// A token of the box's block other than a brace; returns the next to look at.
+std::size_t follow_box_token(scene_reading& r, followed_box& f, std::size_t i)
+{
+    const scene_token& t = r.tokens[i];
+    const long line = r.line;
+    if (f.vector_depth > 0) {
+        note_box_item(f, line, f.corners_taken == 1 ? item_corner1 : item_corner2);
+        if (is_symbol(t, '<'))
+            ++f.vector_depth;
+        else if (is_symbol(t, '>'))
+            --f.vector_depth;
+        return i + 1;
+    }
+    if (f.in_texture) {
+        if (f.texture_name_next && f.depth == 2) {
+            f.texture_name_next = false;
+            if (t.kind == token_kind::word && !opens_block(r, i)) {
+                std::string_view name = token_text(r.text, t);
+                f.box.texture_name.assign(name);
+                f.box.name_line = line;
+                f.box.name_is_texture_name = !is_texture_keyword(name);
+                note_box_item(f, line, item_texture_name);
+                return i + 1;
+            }
+        }
+        note_box_item(f, line, item_texture_inner);
+        return i + 1;
+    }
+    if (f.depth > 1) {
+        note_box_item(f, line, item_other);
+        return i + 1;
+    }
+    std::string_view word = t.kind == token_kind::word ? token_text(r.text, t) : std::string_view();
+    char transform = transform_kind_of(word);
+    if (f.corners_taken < 2 && transform == 0 && !opens_block(r, i)) {
+        if (is_symbol(t, ',')) {
+            note_box_item(f, line, f.corners_taken == 1 ? item_corner1 : item_other);
+            return i + 1;
+        }
+        written_value& corner = f.box.corners[static_cast<std::size_t>(f.corners_taken++)];
+        std::size_t end = take_value(r, i, corner);
+        if (end == i)
+            end = i + 1;
+        note_box_item(f, line, f.corners_taken == 1 ? item_corner1 : item_corner2);
+        f.vector_depth = vectors_left_open(r, i, end);
+        if (f.vector_depth > 0)
+            corner.value.known = false;
+        return end;
+    }
+    if (transform != 0) {
+        note_box_item(f, line, item_transform);
+        return take_transform(r, i, transform, f.box.transforms, f.box.transform_count);
+    }
+    if (same_word(word, "texture") && opens_block(r, i) && !f.box.has_texture) {
+        f.box.has_texture = true;
+        f.box.texture_open_line = line;
+        note_box_item(f, line, item_texture_open);
+        return i + 1;
+    }
+    note_box_item(f, line, item_other);
+    return i + 1;
+}
+
+void move_group(scene_reading& r, std::size_t i)
+{
+    state& s = *r.inner;
+    char kind = transform_kind_of(token_text(r.text, r.tokens[i]));
+    if (kind == 0)
+        return;
+    const open_block& g = s.stack.back();
+    group_transform& m = s.moved;
+    m = {};
+    m.line = r.line;
+    m.group_line = g.line;
+    m.group = g.group;
+    m.in_declaration = g.declaration != 0;
+    m.transform.kind = kind;
+    m.transform.line = r.line;
+    if (kind != 'm' && kind != 'T' && i + 1 < r.tokens.size())
+        take_value(r, i + 1, m.transform.argument);
+    scene_event e;
+    e.kind = scene_event::group_moved;
+    e.line = r.line;
+    e.moved = &m;
+    hand_over(r, e);
+}
+
+// Pass 1: the whole structure, token by token.
+void read_structure(scene_reading& r)
+{
+    state& s = *r.inner;
+    for (std::size_t i = 0; i < r.tokens.size();) {
+        const scene_token& t = r.tokens[i];
+        if (s.first_token) {
+            s.first_token = false;
+            s.indent = static_cast<int>(t.begin);
+            end_blocks_left_open(r, is_symbol(t, '}'));
+        }
+        if (s.placement_open)
+            name_placement(r, t.kind == token_kind::word ? token_text(r.text, t) : std::string_view());
+        if (t.kind == token_kind::directive) {
+            std::string_view d = token_text(r.text, t);
+            s.declare_directive = same_word(d, "#declare") || same_word(d, "#local");
+            s.declare_name.clear();
+            s.declaring = 0;
+            ++i;
+            continue;
+        }
+        if (s.declare_directive) {
+            if (t.kind == token_kind::word && s.declare_name.empty()) {
+                s.declare_name.assign(token_text(r.text, t));
+                ++i;
+                continue;
+            }
+            s.declare_directive = false;
+            if (is_symbol(t, '=') && !s.declare_name.empty()) {
+                if (s.declarations.size() == most_declarations) {
+                    s.declarations.pop_front();
+                    ++s.declarations_dropped;
+                }
+                s.declarations.push_back({s.declare_name, r.line, 0});
+                s.declaring = s.declarations_dropped + s.declarations.size();
+                ++i;
+                continue;
+            }
+        } else if (s.declaring != 0 && !is_symbol(t, '{') && !(t.kind == token_kind::word && opens_block(r, i))) {
+            s.declaring = 0;  // a declaration of something other than an object
+        }
+
+        if (t.kind == token_kind::symbol && t.symbol == '{') {
+            open_brace(r, i);
+            ++i;
+        } else if (t.kind == token_kind::symbol && t.symbol == '}') {
+            pop_block(r, r.line, true);
+            ++i;
+        } else if (s.box_open) {
+            i = follow_box_token(r, s.box, i);
+        } else {
+            if (t.kind == token_kind::word && !s.stack.empty() && s.stack_overflow == 0 &&
+                s.stack.back().role == block_role::object && s.stack.back().object == object_kind::group)
+                move_group(r, i);
+            ++i;
+        }
+    }
+}
+
+// ---- a camera's or light source's items -----------------------------------
+
+void follow_entity_token(scene_reading& r, followed_entity& f, std::size_t& i)
+{
+    const scene_token& t = r.tokens[i];
+    entity_block& e = f.entity;
+    if (f.depth > 1) {
+        ++i;
+        return;
+    }
+    if (t.kind != token_kind::word) {
+        if (!e.camera && !f.position_taken && !is_symbol(t, ',')) {
+            f.position_taken = true;
+            std::size_t end = take_value(r, i, e.location);
+            i = end > i ? end : i + 1;
+            return;
+        }
+        ++i;
+        return;
+    }
+    std::string_view word = token_text(r.text, t);
+    if (char kind = transform_kind_of(word)) {
+        i = take_transform(r, i, kind, e.transforms, e.transform_count);
+        return;
+    }
+    if (e.camera && same_word(word, "location") && !e.location.present) {
+        e.location_keyword_line = r.line;
+        ++i;
+        if (i < r.tokens.size())
+            i = take_value(r, i, e.location);
+        return;
+    }
+    bool colour_word = same_word(word, "color") || same_word(word, "colour");
+    bool rgb_word = starts_with_word(word, "rgb") || starts_with_word(word, "srgb");
+    if (!e.camera && !e.colour_present && (colour_word || rgb_word)) {
+        e.colour_present = true;
+        e.colour_line = r.line;
+        e.colour_has_rgb = rgb_word;
+        ++i;
+        if (colour_word && i < r.tokens.size() && r.tokens[i].kind == token_kind::word) {
+            std::string_view next = token_text(r.text, r.tokens[i]);
+            if (starts_with_word(next, "rgb") || starts_with_word(next, "srgb") || same_word(next, "red")) {
+                e.colour_has_rgb = true;
+                ++i;
+            } else {
+                e.colour_is_name = true;
+                e.colour_name.assign(next);
+                ++i;
+                return;
+            }
+        }
+        if (i < r.tokens.size())
+            i = take_value(r, i, e.colour);
+        return;
+    }
+    ++i;
+}
+
+void follow_entity(scene_reading& r, std::size_t from)
+{
+    state& s = *r.inner;
+    for (std::size_t i = from; i < r.tokens.size() && s.entity_open;) {
+        followed_entity& f = s.entity;
+        const scene_token& t = r.tokens[i];
+        if (is_symbol(t, '{')) {
+            ++f.depth;
+            ++i;
+        } else if (is_symbol(t, '}')) {
+            if (--f.depth == 0)
+                finish_entity(r, r.line);
+            ++i;
+        } else {
+            follow_entity_token(r, f, i);
+        }
+    }
+}
+
+// Pass 2: the camera or light source asked for opens on this line.
+void start_entity(scene_reading& r, std::uint32_t column, bool camera)
+{
+    state& s = *r.inner;
+    followed_entity& f = s.entity;
+    f = followed_entity{};
+    f.entity.line = r.line;
+    f.entity.camera = camera;
+    s.entity_open = true;
+    const char* keyword = camera ? "camera" : "light_source";
+    for (std::size_t i = 0; i + 1 < r.tokens.size(); ++i) {
+        // A column not known is that of a piece of a long line: a multiple of 255.
+        std::uint32_t at = r.tokens[i].begin;
+        bool placed = column == unknown_column ? at > 0 && at % 255 == 0 : at == column;
+        if (placed && is_word(r.text, r.tokens[i], keyword) && is_symbol(r.tokens[i + 1], '{')) {
+            follow_entity(r, i + 2);
+            return;
+        }
+    }
+    // The opener stands in a comment or a string: the scene has no such block.
+    f.entity.found = false;
+    f.entity.complete = false;
+    finish_entity(r, 0);
+}
+
+// In pass 2 most lines only carry block comments on; returns true when a
+// "//" comment runs to the line's end.
+bool track_comments(std::string_view text, int& depth)
+{
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (depth > 0) {
+            if (text[i] == '*' && i + 1 < n && text[i + 1] == '/') {
+                --depth;
+                i += 2;
+            } else if (text[i] == '/' && i + 1 < n && text[i + 1] == '*') {
+                ++depth;
+                i += 2;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        const char* slash = static_cast<const char*>(std::memchr(text.data() + i, '/', n - i));
+        const char* quote = static_cast<const char*>(std::memchr(text.data() + i, '"', n - i));
+        if (slash == nullptr && quote == nullptr)
+            return false;
+        if (quote != nullptr && (slash == nullptr || quote < slash)) {
+            std::size_t at = static_cast<std::size_t>(quote - text.data()) + 1;
+            while (at < n && text[at] != '"')
+                at += text[at] == '\\' && at + 1 < n ? 2 : 1;
+            i = at + 1;
+            continue;
+        }
+        std::size_t at = static_cast<std::size_t>(slash - text.data());
+        if (at + 1 < n && text[at + 1] == '/')
+            return true;
+        if (at + 1 < n && text[at + 1] == '*') {
+            depth = 1;
+            i = at + 2;
+        } else {
+            i = at + 1;
+        }
+    }
+    return false;
+}
+
+// Reads the tokens of one part of the line in `view` and follows them.
+bool read_view(scene_reading& r, std::string_view view, bool wanted, const scene_reading::wanted_entity& which)
+{
+    state& s = *r.inner;
+    if (!r.full && !s.entity_open && !wanted)
+        return track_comments(view, r.comment_depth);
+    bool line_comment = tokenize_line(view, r.comment_depth, r.tokens);
+    if (r.full)
+        read_structure(r);
+    else if (wanted)
+        start_entity(r, which.column, which.camera);
+    else
+        follow_entity(r, 0);
+    return line_comment;
+}
+
+void read_line(scene_reading& r)
+{
+    state& s = *r.inner;
+    ++r.line;
+    r.comment_opened_at[static_cast<std::size_t>(r.line) % scene_reading::remembered_lines] =
+        r.comment_depth > 0 ? r.comment_open_line : 0;
+
+    bool wanted = false;
+    scene_reading::wanted_entity which{};
+    while (!r.wanted_entities.empty() && r.wanted_entities.front().line <= r.line) {
+        if (r.wanted_entities.front().line == r.line) {
+            wanted = true;
+            which = r.wanted_entities.front();
+        }
+        r.wanted_entities.pop_front();
+    }
+
+    bool line_ends = false;
+    s.first_part = true;
+    s.first_token = true;
+    int depth_before = r.comment_depth;
+    read_part(r, r.text, line_ends);
+    if (r.line == 1 && r.text.rfind("\xEF\xBB\xBF", 0) == 0) {
+        r.utf8_mark = true;
+        r.text.erase(0, 3);
+    }
+    bool line_comment = read_view(r, r.text, wanted, which);
+    if (depth_before == 0 && r.comment_depth > 0)
+        r.comment_open_line = r.line;
+    s.first_part = false;
+    // The rest of a long line: its tokens still count, its text is not kept.
+    while (!line_ends && read_part(r, r.part, line_ends)) {
+        if (line_comment)
+            continue;
+        std::swap(r.text, r.part);
+        depth_before = r.comment_depth;
+        line_comment = read_view(r, r.text, false, which);
+        if (depth_before == 0 && r.comment_depth > 0)
+            r.comment_open_line = r.line;
+        std::swap(r.text, r.part);
+    }
+    r.recent_texts[static_cast<std::size_t>(r.line) % r.recent_texts.size()].assign(r.text, 0, 255);
+    if (s.box_open && r.line - s.box.box.opening.line >= most_block_lines) {
+        s.box.box.complete = false;
+        finish_box(r, 0);
+    }
+    if (s.entity_open && r.line - s.entity.entity.line >= most_block_lines) {
+        s.entity.entity.complete = false;
+        finish_entity(r, 0);
+    }
+}
+
+}  // namespace
+
+bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sink sink)
+{
+    close_scene_reading(r);
+    r.file = open_file(path, "rb");
+    if (r.file == nullptr)
+        return false;
+    r.buffer.assign(read_chunk, '\0');
+    r.pos = r.end = 0;
+    r.at_end = r.failed = false;
+    r.full = full;
+    r.sink = sink;
+    r.line = 0;
+    r.text.clear();
+    r.comment_depth = 0;
+    r.comment_open_line = 0;
+    r.wanted_entities.clear();
+    r.comment_opened_at.fill(0);
+    for (std::string& text : r.recent_texts)
+        text.clear();
+    r.ctrl_z_line = 0;
+    r.text_after_ctrl_z = false;
+    r.utf8_mark = false;
+    r.inner = new scene_reading::state();
+    return true;
+}
+
+void close_scene_reading(scene_reading& r)
+{
+    if (r.file != nullptr)
+        std::fclose(r.file);
+    r.file = nullptr;
+    delete r.inner;
+    r.inner = nullptr;
+}
+
+void read_scene_through(scene_reading& r, long line)
+{
+    while (r.line < line && input_left(r))
+        read_line(r);
+}
+
+void end_scene_reading(scene_reading& r)
+{
+    read_scene_through(r, 0x7fffffffL);
+    if (r.inner == nullptr)
+        return;
+    if (r.inner->box_open)
+        finish_box(r, 0);  // all its lines were followed; the scene ends before its "}"
+    if (r.inner->entity_open) {
+        r.inner->entity.entity.complete = false;
+        finish_entity(r, 0);
+    }
+}
+
+void want_entity_block(scene_reading& r, long line, std::uint32_t column, bool camera)
+{
+    r.wanted_entities.push_back({line, column, camera});
+}
+
+long comment_around(const scene_reading& r, long line)
+{
+    if (line <= 0 || line > r.line || r.line - line >= static_cast<long>(scene_reading::remembered_lines))
+        return 0;
+    return r.comment_opened_at[static_cast<std::size_t>(line) % scene_reading::remembered_lines];
+}
+
+std::string_view recent_line(const scene_reading& r, long line)
+{
+    if (line <= 0 || line > r.line || r.line - line >= static_cast<long>(r.recent_texts.size()))
+        return {};
+    return r.recent_texts[static_cast<std::size_t>(line) % r.recent_texts.size()];
+}
+
+std::string name_after_slashes(std::string_view line, std::size_t from)
+{
+    std::size_t slashes = line.find("//", from);
+    if (slashes == std::string_view::npos)
+        return "";
+    std::string_view name = line.substr(slashes + 2);
+    while (!name.empty() && is_white(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && is_white(name.back()))
+        name.remove_suffix(1);
+    return std::string(name);
+}

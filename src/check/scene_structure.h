@@ -1,0 +1,205 @@
+// What the scene means: its own reading of the file's structure, kept apart
+// from the converter's rules. Comments, braces and the object each brace
+// opens, the groups and declarations objects stand in, and for the objects
+// zandrel converts the items of their blocks, line by line.
+//
+// Each pass of the checker has one, reading the file through a stream of its
+// own in step with the pass: it is asked to read on through a line once the
+// pass is past it, and hands what it finds to the pass's sink, in line order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/scene_tokens.h"
+
+enum class object_kind : std::uint8_t { box, shape, group, camera, light, placement };
+enum class group_kind : std::uint8_t { none, union_of, merge, difference, intersection };
+
+// An object as the scene opens it, with where it stands.
+struct object_opening {
+    long line = 0;
+    std::uint32_t column = 0;          // of its keyword
+    std::uint32_t keyword_length = 0;  // the keyword as written stands at column
+    bool first_on_line = false;        // its keyword is the first thing on the line
+    bool followed = false;             // a box whose block is followed item by item
+    object_kind kind = object_kind::shape;
+    group_kind group = group_kind::none;
+    std::string declared_as;  // the #declare it stands in, if any
+    long declared_at = 0;
+    long hole_of = 0;          // the difference it is cut out of, if any
+    int hole_index = 0;        // its place among that difference's objects
+    long intersection_of = 0;  // the intersection it stands in, if any
+    std::string placed;        // for object { NAME }: the name
+    long placed_declared_at = 0;  // where NAME was declared in this scene, 0 if not
+    int placed_boxes = 0;         // boxes in that declaration
+};
+
+// Which items of a box's block a line holds.
+enum box_item : std::uint16_t {
+    item_opener = 1,
+    item_corner1 = 2,
+    item_corner2 = 4,
+    item_texture_open = 8,
+    item_texture_name = 16,
+    item_texture_inner = 32,
+    item_texture_close = 64,
+    item_transform = 128,
+    item_other = 256,
+    item_close = 512,
+};
+
+struct item_line {
+    long line;
+    std::uint16_t items;
+};
+
+// A vector or number as written, with its value.
+struct written_value {
+    bool present = false;
+    long line = 0;
+    scene_value value;
+    vector_shape shape;
+};
+
+// A scale, rotate or translate statement: kind 's', 'r' or 't'; or 'm' for
+// a matrix and 'T' for a transform block, which zandrel never applies.
+struct written_transform {
+    char kind = 's';
+    long line = 0;
+    written_value argument;
+};
+
+struct box_block {
+    object_opening opening;
+    std::array<written_value, 2> corners;
+    bool has_texture = false;
+    long texture_open_line = 0;
+    long texture_close_line = 0;  // 0 when the block has no "}" of its own
+    std::string texture_name;     // the first word inside the texture block
+    long name_line = 0;
+    bool name_is_texture_name = false;  // a word that names a texture, not a keyword
+    std::array<written_transform, 8> transforms;
+    std::size_t transform_count = 0;  // those kept: the first eight
+    std::array<item_line, 64> lines;  // the block's lines, opener first, in order
+    std::size_t line_count = 0;
+    long close_line = 0;
+    bool complete = true;  // all of it was followed (a box of a few dozen lines)
+};
+
+// A camera's or light source's block.
+struct entity_block {
+    long line = 0;
+    bool camera = true;
+    bool found = true;       // false: the opener stands in a comment or a string
+    written_value location;  // the camera's location, the light's position
+    long location_keyword_line = 0;
+    // The light's colour: the red component, if written out.
+    bool colour_present = false;
+    long colour_line = 0;
+    bool colour_has_rgb = false;  // "rgb" (or rgbf, rgbt...) before the vector
+    bool colour_is_name = false;  // a colour given by a name: "color White"
+    std::string colour_name;
+    written_value colour;
+    std::array<written_transform, 8> transforms;
+    std::size_t transform_count = 0;
+    long close_line = 0;
+    bool complete = true;
+};
+
+// A group's own transform statement.
+struct group_transform {
+    long line = 0;
+    long group_line = 0;
+    group_kind group = group_kind::none;
+    written_transform transform;
+    bool in_declaration = false;
+};
+
+// What the reading hands a pass. The pointers and the line's text are valid
+// while the sink runs.
+struct scene_event {
+    enum kind_of { opened, group_closed, box_done, entity_done, group_moved } kind;
+    long line = 0;  // what the event is about: the opening line, or the transform's
+    std::string_view line_text;  // the text of the line it was found on
+    const object_opening* opening = nullptr;
+    const box_block* box = nullptr;
+    const entity_block* entity = nullptr;
+    const group_transform* moved = nullptr;
+};
+using scene_sink = void (*)(const scene_event&);
+
+inline constexpr std::uint32_t unknown_column = 0xffffffffu;
+
+struct scene_reading {
+    // The file, read through a buffer of its own.
+    std::FILE* file = nullptr;
+    std::vector<char> buffer;
+    std::size_t pos = 0, end = 0;
+    bool at_end = false;
+    bool failed = false;
+
+    bool full = true;  // pass 1 follows everything; pass 2 comments and the blocks asked for
+    scene_sink sink = nullptr;
+    long line = 0;      // the last line read
+    std::string text;   // its text, at most its first few thousand characters
+    std::string part;   // a later part of a long line
+    int comment_depth = 0;
+    std::vector<scene_token> tokens;
+
+    // What a pass asked to be followed: a camera's or light's block opening
+    // at this line and column.
+    struct wanted_entity {
+        long line;
+        std::uint32_t column;
+        bool camera;
+    };
+    std::deque<wanted_entity> wanted_entities;
+
+    // For each recent line, the line where the block comment it begins
+    // inside opened, or 0; and its first 255 characters.
+    static constexpr std::size_t remembered_lines = 4096;
+    std::array<long, remembered_lines> comment_opened_at{};
+    long comment_open_line = 0;  // of the block comment open now
+    std::array<std::string, 256> recent_texts;
+
+    // The scene ends at a Ctrl-Z: on what line, and whether text follows it.
+    long ctrl_z_line = 0;
+    bool text_after_ctrl_z = false;
+    bool utf8_mark = false;
+
+    struct state;  // the brace stack and the blocks being followed
+    state* inner = nullptr;
+};
+
+bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sink sink);
+void close_scene_reading(scene_reading& r);
+
+// Reads on through line `line`.
+void read_scene_through(scene_reading& r, long line);
+// Reads to the end and ends the blocks still being followed.
+void end_scene_reading(scene_reading& r);
+
+// Asks for the block of the camera or light source whose keyword stands at
+// this line and column (unknown_column: at a multiple of 255), which has not
+// been read yet.
+void want_entity_block(scene_reading& r, long line, std::uint32_t column, bool camera);
+
+// For a line already read, at most remembered_lines back: the line where the
+// block comment it begins inside opened, or 0 when it begins outside one.
+long comment_around(const scene_reading& r, long line);
+// The first 255 characters of a line read at most 256 lines back, or "".
+std::string_view recent_line(const scene_reading& r, long line);
+
+// The name an opening line gives its object: the text after its "//".
+std::string name_after_slashes(std::string_view line, std::size_t from = 0);
+// The keyword of an opening, as written.
+inline std::string_view keyword_of(const object_opening& o, std::string_view line)
+{
+    return o.column < line.size() ? line.substr(o.column, o.keyword_length) : std::string_view();
+}

@@ -1,0 +1,73 @@
+// A scene line as POV-Ray reads it: comments dropped (// to the line end,
+// /* ... */ nested and across lines), words, numbers with a decimal point
+// only, strings and single symbols; and the values of the vector and number
+// expressions that transform lines and corners are written with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class token_kind : std::uint8_t { word, number, symbol, string, directive };
+
+struct scene_token {
+    token_kind kind;
+    char symbol;  // the character of a symbol
+    std::uint32_t begin, end;  // where it stands in the line
+};
+
+// Tokens of `line` outside comments. `comment_depth` is the depth of block
+// comments open at the line's start and is left at its end's. Returns true
+// when a "//" comment runs to the line's end.
+bool tokenize_line(std::string_view line, int& comment_depth, std::vector<scene_token>& tokens);
+
+inline std::string_view token_text(std::string_view line, const scene_token& t)
+{
+    return line.substr(t.begin, t.end - t.begin);
+}
+
+// True for the word, compared without regard to capitals.
+bool is_word(std::string_view line, const scene_token& t, std::string_view word);
+
+// The value of an expression as zandrel would hold it: numbers are taken as
+// zandrel reads them (the nearest float to the written text), the
+// arithmetic is done in double and every component is then kept as a float.
+struct scene_value {
+    bool known = false;  // only numbers, x, y, z, vectors and + - * / ( )
+    int size = 0;        // 1 for a number, else the components of a vector
+    std::array<double, 5> v{};
+};
+
+// How a vector written as <...> is made up: its components, and whether
+// its numbers stand apart without commas ("<-144 -144 -16>").
+struct vector_shape {
+    bool bracketed = false;  // written as <...>
+    int components = 0;
+    int numbers = 0;          // number literals inside the brackets
+    bool missing_commas = false;
+    bool comma_without_blank = false;  // "64,5": a decimal comma, perhaps
+};
+
+// Evaluates tokens[first, last) as one expression.
+scene_value evaluate(std::string_view line, const std::vector<scene_token>& tokens, std::size_t first,
+                     std::size_t last);
+
+// Where the expression starting at tokens[first] ends: at a comma or closing
+// bracket outside its own brackets, or where a word follows a complete
+// operand (the next keyword), or at a brace.
+std::size_t expression_end(std::string_view line, const std::vector<scene_token>& tokens, std::size_t first,
+                           std::size_t last);
+
+vector_shape shape_of(std::string_view line, const std::vector<scene_token>& tokens, std::size_t first,
+                      std::size_t last);
+
+// The float zandrel reads from a number's text.
+float number_value(std::string_view text);
+
+// The length of the space character that text[at] begins: 1 for the blank and
+// the C locale's other white space, 2 or 3 for a no-break space and the other
+// Unicode spaces in UTF-8, which editors slip in and scenes mean as blanks;
+// 0 for anything else.
+std::size_t space_at(std::string_view text, std::size_t at);
