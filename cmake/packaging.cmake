@@ -3,17 +3,27 @@
 include(GNUInstallDirs)
 
 if(WIN32)
-  # A folder a user unpacks and runs from: the programs, the README and the
-  # licence as text with CR LF line ends, and the example scenes.
+  # A folder a user unpacks and runs from: the programs, a short README.txt
+  # of their own, the full README and the licence, all as text with CR LF
+  # line ends, and the example scenes.
   install(TARGETS zandrel zandrel-check RUNTIME DESTINATION .)
-  foreach(text README.md LICENSE)
-    get_filename_component(name ${text} NAME_WE)
-    set(windows_text ${PROJECT_BINARY_DIR}/windows/${name}.txt)
-    add_custom_command(OUTPUT ${windows_text}
-      COMMAND ${CMAKE_COMMAND} -DFROM=${PROJECT_SOURCE_DIR}/${text} -DTO=${windows_text}
-              -P ${PROJECT_SOURCE_DIR}/cmake/crlf_copy.cmake
-      DEPENDS ${PROJECT_SOURCE_DIR}/${text} ${PROJECT_SOURCE_DIR}/cmake/crlf_copy.cmake VERBATIM)
-    list(APPEND windows_texts ${windows_text})
+  set(windows_dir ${PROJECT_BINARY_DIR}/windows)
+  add_custom_command(OUTPUT ${windows_dir}/README.txt
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PROJECT_SOURCE_DIR}/docs/README-windows.txt.in
+            -DREADME=${PROJECT_SOURCE_DIR}/README.md -DVERSION=${PROJECT_VERSION} -DTO=${windows_dir}/README.txt
+            -P ${PROJECT_SOURCE_DIR}/cmake/windows_readme.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/README-windows.txt.in ${PROJECT_SOURCE_DIR}/README.md
+            ${PROJECT_SOURCE_DIR}/cmake/windows_readme.cmake VERBATIM)
+  set(windows_texts ${windows_dir}/README.txt)
+  foreach(text README.md LICENSE.txt)
+    set(from ${PROJECT_SOURCE_DIR}/${text})
+    if(text STREQUAL LICENSE.txt)
+      set(from ${PROJECT_SOURCE_DIR}/LICENSE)
+    endif()
+    add_custom_command(OUTPUT ${windows_dir}/${text}
+      COMMAND ${CMAKE_COMMAND} -DFROM=${from} -DTO=${windows_dir}/${text} -P ${PROJECT_SOURCE_DIR}/cmake/crlf_copy.cmake
+      DEPENDS ${from} ${PROJECT_SOURCE_DIR}/cmake/crlf_copy.cmake VERBATIM)
+    list(APPEND windows_texts ${windows_dir}/${text})
   endforeach()
   add_custom_target(windows_texts ALL DEPENDS ${windows_texts})
   install(FILES ${windows_texts} DESTINATION .)

@@ -1,11 +1,11 @@
 # Makes this build's package, unpacks it into a scratch folder and converts
 # the example scene with the packaged zandrel: the map must be the very one
 # the build's own zandrel makes. The Debian package is also checked by
-# lintian, where it is installed; the Windows ZIP's texts must have CR LF
-# line ends.
+# lintian, where it is installed; the Windows ZIP must hold one folder, and
+# its texts must have CR LF line ends.
 #
 #   cmake -DCPACK=cpack -DBUILD_DIR=build -DSOURCE_DIR=. -DGENERATOR=DEB|ZIP
-#         [-DEMULATOR=runner] -P test_package.cmake
+#         -DVERSION=0.9 [-DEMULATOR=runner] -P test_package.cmake
 set(scratch ${BUILD_DIR}/package-test-${GENERATOR})
 file(REMOVE_RECURSE ${scratch})
 file(MAKE_DIRECTORY ${scratch}/unpacked)
@@ -58,7 +58,12 @@ if(GENERATOR STREQUAL DEB)
   set(runner "")
 else()
   run(${CMAKE_COMMAND} -E chdir ${scratch}/unpacked ${CMAKE_COMMAND} -E tar xf ${packages})
-  file(GLOB folder LIST_DIRECTORIES true ${scratch}/unpacked/zandrel*)
+  # One folder, the one the README's commands name.
+  file(GLOB entries LIST_DIRECTORIES true RELATIVE ${scratch}/unpacked ${scratch}/unpacked/*)
+  if(NOT entries STREQUAL "zandrel-${VERSION}-windows-x86_64")
+    message(FATAL_ERROR "the ZIP holds ${entries}, not the one folder zandrel-${VERSION}-windows-x86_64")
+  endif()
+  set(folder ${scratch}/unpacked/${entries})
   set(packaged ${folder}/zandrel.exe)
   set(built ${BUILD_DIR}/zandrel.exe)
   foreach(file ${folder}/zandrel-check.exe ${folder}/examples/keep.pov ${folder}/examples/mistakes.pov)
@@ -66,10 +71,24 @@ else()
       message(FATAL_ERROR "the package lacks ${file}")
     endif()
   endforeach()
+  # The Windows README has the messages of this README, and nothing of the
+  # template is left in it.
+  file(READ ${folder}/README.txt readme_txt)
+  string(REGEX REPLACE "[ \r\n]+" " " flat "${readme_txt}")
+  foreach(said "\"Conversion completed.\"" "\"Error opening output file.\"" "\"Error writing output file.\""
+               "zandrel-${VERSION}-windows-x86_64\\zandrel.exe keep.pov keep.map")
+    string(FIND "${flat}" "${said}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "README.txt does not say ${said}")
+    endif()
+  endforeach()
+  if(readme_txt MATCHES "@[A-Z]+@|`")
+    message(FATAL_ERROR "README.txt keeps a placeholder or Markdown: ${CMAKE_MATCH_0}")
+  endif()
   # Every line feed follows a carriage return. (Read as bytes: reading text,
   # CMake drops the carriage returns.)
-  foreach(text README LICENSE)
-    file(READ ${folder}/${text}.txt hex HEX)
+  foreach(text README.txt README.md LICENSE.txt)
+    file(READ ${folder}/${text} hex HEX)
     string(REGEX MATCHALL ".." bytes "${hex}")
     set(before "")
     set(line_feeds 0)
@@ -77,13 +96,13 @@ else()
       if(byte STREQUAL "0a")
         math(EXPR line_feeds "${line_feeds} + 1")
         if(NOT before STREQUAL "0d")
-          message(FATAL_ERROR "${text}.txt has a line end without CR")
+          message(FATAL_ERROR "${text} has a line end without CR")
         endif()
       endif()
       set(before ${byte})
     endforeach()
     if(line_feeds EQUAL 0)
-      message(FATAL_ERROR "${text}.txt has no lines")
+      message(FATAL_ERROR "${text} has no lines")
     endif()
   endforeach()
   set(runner ${EMULATOR})

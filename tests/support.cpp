@@ -1,7 +1,9 @@
 #include "support.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -92,13 +94,39 @@ run_result caught(int status, const std::string& out, const std::string& err)
 
 #ifdef _WIN32
 
+namespace {
+
+// The system's own text for an error code, as UTF-8, and the code.
+std::string system_error_text(DWORD error)
+{
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide(text != nullptr ? text : L"", length);
+    LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' '))
+        wide.pop_back();
+    std::string narrow(wide.size() * 3, '\0');
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(),
+                                   static_cast<int>(narrow.size()), nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(size > 0 ? size : 0));
+    return (narrow.empty() ? "unknown error" : narrow) + " (error " + std::to_string(error) + ")";
+}
+
+}  // namespace
+
 run_result run_program(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& arguments)
 {
     std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     auto open = [&](const std::string& path, DWORD access, DWORD disposition) {
-        return CreateFileW(windows::widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = CreateFileW(windows::widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inherited, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            throw std::runtime_error("cannot open " + path + " for " + program + ": " +
+                                     system_error_text(GetLastError()));
+        return handle;
     };
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -112,16 +140,30 @@ run_result run_program(const scratch_dir& dir, const std::string& program, const
     std::wstring line = windows::command_line(words);
     std::wstring directory = dir.path.wstring();
     PROCESS_INFORMATION process{};
-    DWORD status = 255;
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(), &startup,
-                       &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &status);
+    bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(),
+                                  &startup, &process);
+    DWORD start_error = GetLastError();
+    DWORD status = 0;
+    bool waited = started && WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+                  GetExitCodeProcess(process.hProcess, &status);
+    DWORD wait_error = GetLastError();
+    if (started) {
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
     }
     for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
         CloseHandle(handle);
+    // A program that never ran has no exit status: an error, not a result.
+    // What a failed start left on standard error (Wine writes its own
+    // reasons there) goes with the system's.
+    if (!started || !waited) {
+        std::string left = read_file(err);
+        std::filesystem::remove(to_path(out));
+        std::filesystem::remove(to_path(err));
+        throw std::runtime_error((started ? "cannot wait for " : "cannot start ") + program + ": " +
+                                 system_error_text(started ? wait_error : start_error) +
+                                 (left.empty() ? "" : "; on its standard error: " + left));
+    }
     return caught(static_cast<int>(status), out, err);
 }
 
@@ -144,6 +186,16 @@ served_pipe::~served_pipe()
 
 #else
 
+namespace {
+
+// What a child that could not become the program tells its parent.
+struct start_failure {
+    enum { none, output, directory, exec } step;
+    int error;
+};
+
+}  // namespace
+
 run_result run_program(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& arguments)
 {
     std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
@@ -153,20 +205,54 @@ run_result run_program(const scratch_dir& dir, const std::string& program, const
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    // The child tells a failed start through this pipe, which a successful
+    // exec closes: a step and its errno, so that no exit status stands for it.
+    int report[2];
+    if (pipe(report) != 0 || fcntl(report[1], F_SETFD, FD_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe to start " + program + ": " + std::strerror(errno));
     std::fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
+        close(report[0]);
+        start_failure failure{start_failure::none, 0};
         int out_file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err_file = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (chdir(dir.path.c_str()) != 0 || out_file < 0 || err_file < 0 || dup2(out_file, 1) < 0 ||
-            dup2(err_file, 2) < 0)
-            _exit(126);
-        execv(argv[0], argv.data());
+        if (out_file < 0 || err_file < 0 || dup2(out_file, 1) < 0 || dup2(err_file, 2) < 0)
+            failure = {start_failure::output, errno};
+        else if (chdir(dir.path.c_str()) != 0)
+            failure = {start_failure::directory, errno};
+        else {
+            execv(argv[0], argv.data());
+            failure = {start_failure::exec, errno};
+        }
+        ssize_t ignored = write(report[1], &failure, sizeof failure);
+        (void)ignored;
         _exit(127);
     }
+    int fork_error = errno;
+    close(report[1]);
+    start_failure failure{start_failure::none, 0};
+    ssize_t got = 0;
+    if (child > 0) {
+        do
+            got = read(report[0], &failure, sizeof failure);
+        while (got < 0 && errno == EINTR);
+    }
+    close(report[0]);
     int raw = 0;
-    if (child < 0 || waitpid(child, &raw, 0) < 0)
-        throw std::runtime_error("cannot run " + program);
+    if (child < 0)
+        throw std::runtime_error("cannot start " + program + ": " + std::strerror(fork_error));
+    if (waitpid(child, &raw, 0) < 0)
+        throw std::runtime_error("cannot wait for " + program + ": " + std::strerror(errno));
+    if (got > 0) {
+        const char* step = failure.step == start_failure::output      ? "cannot catch the output of "
+                           : failure.step == start_failure::directory ? "cannot enter "
+                                                                      : "cannot start ";
+        std::string what = failure.step == start_failure::directory ? utf8(dir.path) + " for " + program : program;
+        std::filesystem::remove(to_path(out));
+        std::filesystem::remove(to_path(err));
+        throw std::runtime_error(step + what + ": " + std::strerror(failure.error));
+    }
     return caught(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out, err);
 }
 

@@ -2,11 +2,13 @@
 // writer, through whole conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "box/box_record.h"
 #include "box/brush_writer.h"
 #include "common/map_int.h"
+#include "driver/input_stream.h"
 #include "driver/map_output.h"
 #include "support.h"
 
@@ -29,6 +31,17 @@ std::string nested_box(const std::string& corners, const std::string& texture, c
 {
     return "union {\n  box { // Box02\n" + corners + "\n    texture {\n      " + texture + "\n    }\n" + transforms +
            "  }\n}\n";
+}
+
+// Comment lines of `length` bytes in all, to put what follows at that offset.
+std::string comment_lines(std::size_t length)
+{
+    std::string lines;
+    while (lines.size() < length) {
+        std::size_t line = std::min<std::size_t>(64, length - lines.size());
+        lines += std::string(line - 1, '/') + "\n";
+    }
+    return lines;
 }
 
 const std::string identity = "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n";
@@ -73,7 +86,11 @@ TEST(box, scale_rotate_and_translate_lines_move_the_brush)
 
 TEST(box, the_corner_line_takes_any_punctuation_and_spacing)
 {
-    for (const char* corners : {"<0,0,0>,<64,32,16>", "\t<0 , 0 , 0> , <64 , 32 , 16>", "  [0;0;0]|(64;32;16)"}) {
+    // Any white space of the C locale may stand between the numbers; of the
+    // line ends, a lone CR stays in the line (a CR before a LF is dropped and
+    // a LF ends the line).
+    for (const char* corners : {"<0,0,0>,<64,32,16>", "\t<0 , 0 , 0> , <64 , 32 , 16>", "  [0;0;0]|(64;32;16)",
+                                "  <0,\v0,\f0>,<64,\t32,\r16>"}) {
         EXPECT_EQ(test::convert(box(corners, "WALL_A", identity)), map_of(wall_a)) << corners;
         std::string nested = test::convert(nested_box(corners, "WALL_A", "    scale <1, 1, 1>\n\n\n"));
         EXPECT_EQ(nested, map_of(wall_a)) << corners;
@@ -166,6 +183,7 @@ TEST(box, each_transform_line_reaches_its_operation)
         {false, "  translate  <8, 0, 0>", 72, 32, 16},
         {false, "  translate <8, 0, 0>", 64, 32, 16},  // one blank: single-axis, no number
         {false, "  translate 8*x", 72, 32, 16},
+        {false, "  translate  8*x", 72, 32, 16},  // two blanks, no bracket: still single-axis
         {false, "    scale <2, 3, 4>", 64, 32, 16},  // not a top-level line
         {false, "", 64, 32, 16},
         {true, "    scale <2, 3, 4>", 128, 96, 64},
@@ -264,17 +282,33 @@ TEST(box, a_corner_line_that_stops_early_keeps_the_previous_box_values)
     EXPECT_NE(alone.find("  ( 8 0 0 ) ( 8 0 0 ) ( 8 0 0 ) T"), std::string::npos) << alone;
 }
 
-TEST(box, a_texture_word_is_written_whole_whatever_its_length)
+TEST(box, a_texture_word_is_written_whole_whatever_its_length_and_wherever_it_stands)
 {
     // Short words are copied in fixed blocks of 16: either side of that size.
-    const std::string words[] = {"A", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOPQ", std::string(64, 'T'), std::string(65, 'T'),
-                                 std::string(255, 'T')};
-    for (const std::string& word : words) {
-        std::string map = test::convert(box("  <0, 0, 0>, <64, 32, 16>", word, identity));
+    // A word that starts a few bytes before the end of the read buffer's first
+    // chunk is taken from both chunks.
+    struct {
+        std::string word;
+        std::size_t before_edge;  // where the word starts: that many bytes before the edge, or 0 for the start
+    } cases[] = {
+        {"A", 0},
+        {"ABCDEFGHIJKLMNOP", 0},
+        {"ABCDEFGHIJKLMNOPQ", 0},
+        {std::string(64, 'T'), 0},
+        {std::string(65, 'T'), 0},
+        {std::string(255, 'T'), 0},
+        {"WALL_A", 3},
+        {std::string(255, 'T'), 100},
+    };
+    for (const auto& c : cases) {
+        std::string record = box("  <0, 0, 0>, <64, 32, 16>", c.word, identity);
+        std::size_t word_at = record.find("  texture {\n") + 16;
+        std::string scene = c.before_edge == 0 ? record : comment_lines(input_chunk_size - c.before_edge - word_at) + record;
         std::string expected = wall_a;
-        for (std::size_t at = expected.find("WALL_A"); at != std::string::npos; at = expected.find("WALL_A", at))
-            expected.replace(at, 6, word);
-        EXPECT_EQ(map, map_of(expected)) << word;
+        for (std::size_t at = expected.find("WALL_A"); at != std::string::npos;
+             at = expected.find("WALL_A", at + c.word.size()))
+            expected.replace(at, 6, c.word);
+        EXPECT_EQ(test::convert(scene), map_of(expected)) << c.word << ", " << c.before_edge << " bytes before the edge";
     }
 }
 

@@ -137,6 +137,13 @@ TEST(scan_rules, a_scan_stops_at_the_first_conversion_that_does_not_fit)
         {"  location <1 2 3>", 6, "location", 1.0f, 3.0f, untouched},
         {"  location  <1, 2", 5, "location", 1.0f, 2.0f, untouched},
         {"  location  <1,, 2, 3>", 4, "location", 1.0f, untouched, untouched},
+        // every white-space byte of the C locale is skipped before a number;
+        // from a file a LF never stands inside a line, and a CR only alone
+        {"  location  <8,\t8, 8>", 8, "location", 8.0f, 8.0f, 8.0f},
+        {"  location  <8,\n8, 8>", 8, "location", 8.0f, 8.0f, 8.0f},
+        {"  location  <8,\v8, 8>", 8, "location", 8.0f, 8.0f, 8.0f},
+        {"  location  <8,\f8, 8>", 8, "location", 8.0f, 8.0f, 8.0f},
+        {"  location  <8,\r8, 8>", 8, "location", 8.0f, 8.0f, 8.0f},
         {"  location", 1, "location", untouched, untouched, untouched},
         {"   \n", 0, "", untouched, untouched, untouched},
     };
