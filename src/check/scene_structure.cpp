@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "common/scan_rules.h"
 #include "driver/file_names.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <bit>
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -57,7 +65,7 @@ bool starts_with_word(std::string_view word, std::string_view prefix)
     return word.size() >= prefix.size() && same_word(word.substr(0, prefix.size()), prefix);
 }
 
-const char* const shape_words[] = {
+constexpr std::string_view shape_words[] = {
     "sphere", "cylinder", "cone", "plane", "torus", "disc", "blob", "mesh", "mesh2", "polygon", "prism", "sor",
     "lathe", "superellipsoid", "text", "height_field", "isosurface", "parametric", "julia_fractal",
     "bicubic_patch", "triangle", "smooth_triangle", "quadric", "cubic", "quartic", "poly", "polynomial", "ovus",
@@ -65,33 +73,33 @@ const char* const shape_words[] = {
 };
 
 // Words a texture block may begin with that name no texture.
-const char* const texture_keywords[] = {"pigment", "finish", "normal", "texture_map", "material_map", "uv_mapping",
-                                        "tiles", "image_map", "interior", "scale", "rotate", "translate", "matrix",
-                                        "transform", "warp", "bump_map", "color", "colour", "rgb", "quick_color"};
+constexpr std::string_view texture_keywords[] = {
+    "pigment", "finish", "normal", "texture_map", "material_map", "uv_mapping", "tiles", "image_map", "interior",
+    "scale", "rotate", "translate", "matrix", "transform", "warp", "bump_map", "color", "colour", "rgb", "quick_color"};
 
 bool object_word(std::string_view word, object_kind& kind, group_kind& group)
 {
     group = group_kind::none;
     if (word.size() < 3 || word.size() > 15)
         return false;
-    if (same_word(word, "box"))
+    if (same_word(word, "box"sv))
         kind = object_kind::box;
-    else if (same_word(word, "camera"))
+    else if (same_word(word, "camera"sv))
         kind = object_kind::camera;
-    else if (same_word(word, "light_source"))
+    else if (same_word(word, "light_source"sv))
         kind = object_kind::light;
-    else if (same_word(word, "object"))
+    else if (same_word(word, "object"sv))
         kind = object_kind::placement;
-    else if (same_word(word, "union") || same_word(word, "light_group"))
+    else if (same_word(word, "union"sv) || same_word(word, "light_group"sv))
         kind = object_kind::group, group = group_kind::union_of;
-    else if (same_word(word, "merge"))
+    else if (same_word(word, "merge"sv))
         kind = object_kind::group, group = group_kind::merge;
-    else if (same_word(word, "difference"))
+    else if (same_word(word, "difference"sv))
         kind = object_kind::group, group = group_kind::difference;
-    else if (same_word(word, "intersection"))
+    else if (same_word(word, "intersection"sv))
         kind = object_kind::group, group = group_kind::intersection;
     else if (std::any_of(std::begin(shape_words), std::end(shape_words),
-                         [&](const char* shape) { return same_word(word, shape); }))
+                         [&](std::string_view shape) { return same_word(word, shape); }))
         kind = object_kind::shape;
     else
         return false;
@@ -102,15 +110,15 @@ char transform_kind_of(std::string_view word)
 {
     if (word.size() < 5 || word.size() > 9)
         return 0;
-    if (same_word(word, "scale"))
+    if (same_word(word, "scale"sv))
         return 's';
-    if (same_word(word, "rotate"))
+    if (same_word(word, "rotate"sv))
         return 'r';
-    if (same_word(word, "translate"))
+    if (same_word(word, "translate"sv))
         return 't';
-    if (same_word(word, "matrix"))
+    if (same_word(word, "matrix"sv))
         return 'm';
-    if (same_word(word, "transform"))
+    if (same_word(word, "transform"sv))
         return 'T';
     return 0;
 }
@@ -192,6 +200,21 @@ using state = scene_reading::state;
 
 // ---- the file -------------------------------------------------------------
 
+// Whether anything but white space follows a Ctrl-Z: the rest of the chunk
+// it stands in, then the rest of the file.
+bool text_follows(scene_reading& r, std::size_t after, std::size_t got)
+{
+    for (std::size_t at = after; at < got; ++at)
+        if (!is_white(r.buffer[at]))
+            return true;
+    char rest[4096];
+    for (std::size_t n; (n = std::fread(rest, 1, sizeof rest, r.file)) > 0;)
+        for (std::size_t at = 0; at < n; ++at)
+            if (!is_white(rest[at]))
+                return true;
+    return false;
+}
+
 bool fill(scene_reading& r)
 {
     if (r.at_end || r.failed)
@@ -207,24 +230,21 @@ bool fill(scene_reading& r)
         r.at_end = true;
         return false;
     }
+    if (const void* ctrl_z = std::memchr(r.buffer.data(), 26, got)) {
+        // The scene ends here, as it does for zandrel.
+        std::size_t before = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - r.buffer.data());
+        r.ctrl_z = true;
+        r.text_after_ctrl_z = text_follows(r, before + 1, got);
+        r.end = before;
+        r.at_end = true;
+        return before != 0;
+    }
     return true;
 }
 
 bool input_left(scene_reading& r)
 {
     return r.pos != r.end || fill(r);
-}
-
-// Whether anything but white space follows the Ctrl-Z at buffer[at].
-bool text_follows(scene_reading& r, std::size_t at)
-{
-    r.pos = at + 1;
-    while (input_left(r)) {
-        for (; r.pos < r.end; ++r.pos)
-            if (!is_white(r.buffer[r.pos]))
-                return true;
-    }
-    return false;
 }
 
 // Reads the next part of the current line into `part`, without its line
@@ -238,17 +258,6 @@ bool read_part(scene_reading& r, std::string& part, bool& line_ends)
         std::size_t count = std::min(r.end - r.pos, line_part - part.size());
         const void* feed = std::memchr(text, '\n', count);
         std::size_t take = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - text) : count;
-        if (const void* ctrl_z = std::memchr(text, 26, take)) {
-            // The scene ends here, as it does for zandrel.
-            std::size_t before = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - text);
-            part.append(text, before);
-            r.ctrl_z_line = r.line;
-            r.text_after_ctrl_z = text_follows(r, r.pos + before);
-            r.at_end = true;
-            r.pos = r.end = 0;
-            line_ends = true;
-            return true;
-        }
         part.append(text, take);
         r.pos += take;
         if (feed) {
@@ -261,6 +270,9 @@ bool read_part(scene_reading& r, std::string& part, bool& line_ends)
         if (part.size() == line_part)
             return true;
     }
+    if (r.ctrl_z && r.ctrl_z_line == 0)
+        r.ctrl_z_line = r.line;  // the line the Ctrl-Z stands on
+    line_ends = true;
     return !part.empty();
 }
 
@@ -448,7 +460,7 @@ void open_brace(scene_reading& r, std::size_t i)
                 hand_over(r, e);
             }
         }
-    } else if (s.box_open && s.box.depth == 1 && same_word(word, "texture") &&
+    } else if (s.box_open && s.box.depth == 1 && same_word(word, "texture"sv) &&
                s.box.box.texture_open_line == r.line && s.box.box.texture_close_line == 0 && !s.box.in_texture) {
         b.role = block_role::texture;
     }
@@ -493,7 +505,13 @@ void end_blocks_left_open(scene_reading& r, bool closing_brace)
 // Takes the expression at tokens[i] as a written value; returns the index after it.
 std::size_t take_value(const scene_reading& r, std::size_t i, written_value& out)
 {
-    std::size_t end = expression_end(r.text, r.tokens, i, r.tokens.size());
+    std::size_t end = i;
+    if (read_plain_value(r.text, r.tokens, i, out.value, out.shape, end)) {
+        out.present = true;
+        out.line = r.line;
+        return end;
+    }
+    end = expression_end(r.text, r.tokens, i, r.tokens.size());
     if (end == i)
         return i;
     out.present = true;
@@ -518,7 +536,7 @@ int vectors_left_open(const scene_reading& r, std::size_t i, std::size_t end)
 bool is_texture_keyword(std::string_view word)
 {
     return std::any_of(std::begin(texture_keywords), std::end(texture_keywords),
-                       [&](const char* k) { return same_word(word, k); });
+                       [&](std::string_view k) { return same_word(word, k); });
 }
 
 bool opens_block(const scene_reading& r, std::size_t i)
@@ -593,7 +611,7 @@ std::size_t follow_box_token(scene_reading& r, followed_box& f, std::size_t i)
         note_box_item(f, line, item_transform);
         return take_transform(r, i, transform, f.box.transforms, f.box.transform_count);
     }
-    if (same_word(word, "texture") && opens_block(r, i) && !f.box.has_texture) {
+    if (same_word(word, "texture"sv) && opens_block(r, i) && !f.box.has_texture) {
         f.box.has_texture = true;
         f.box.texture_open_line = line;
         note_box_item(f, line, item_texture_open);
@@ -603,12 +621,9 @@ std::size_t follow_box_token(scene_reading& r, followed_box& f, std::size_t i)
     return i + 1;
 }
 
-void move_group(scene_reading& r, std::size_t i)
+void emit_group_move(scene_reading& r, char kind, const written_value* argument)
 {
     state& s = *r.inner;
-    char kind = transform_kind_of(token_text(r.text, r.tokens[i]));
-    if (kind == 0)
-        return;
     const open_block& g = s.stack.back();
     group_transform& m = s.moved;
     m = {};
@@ -618,13 +633,30 @@ void move_group(scene_reading& r, std::size_t i)
     m.in_declaration = g.declaration != 0;
     m.transform.kind = kind;
     m.transform.line = r.line;
-    if (kind != 'm' && kind != 'T' && i + 1 < r.tokens.size())
-        take_value(r, i + 1, m.transform.argument);
+    if (argument != nullptr)
+        m.transform.argument = *argument;
     scene_event e;
     e.kind = scene_event::group_moved;
     e.line = r.line;
     e.moved = &m;
     hand_over(r, e);
+}
+
+void move_group(scene_reading& r, std::size_t i)
+{
+    char kind = transform_kind_of(token_text(r.text, r.tokens[i]));
+    if (kind == 0)
+        return;
+    written_value argument;
+    if (kind != 'm' && kind != 'T' && i + 1 < r.tokens.size())
+        take_value(r, i + 1, argument);
+    emit_group_move(r, kind, &argument);
+}
+
+bool in_group(const state& s)
+{
+    return !s.stack.empty() && s.stack_overflow == 0 && s.stack.back().role == block_role::object &&
+           s.stack.back().object == object_kind::group;
 }
 
 // Pass 1: the whole structure, token by token.
@@ -642,7 +674,7 @@ void read_structure(scene_reading& r)
             name_placement(r, t.kind == token_kind::word ? token_text(r.text, t) : std::string_view());
         if (t.kind == token_kind::directive) {
             std::string_view d = token_text(r.text, t);
-            s.declare_directive = same_word(d, "#declare") || same_word(d, "#local");
+            s.declare_directive = same_word(d, "#declare"sv) || same_word(d, "#local"sv);
             s.declare_name.clear();
             s.declaring = 0;
             ++i;
@@ -678,8 +710,7 @@ void read_structure(scene_reading& r)
         } else if (s.box_open) {
             i = follow_box_token(r, s.box, i);
         } else {
-            if (t.kind == token_kind::word && !s.stack.empty() && s.stack_overflow == 0 &&
-                s.stack.back().role == block_role::object && s.stack.back().object == object_kind::group)
+            if (t.kind == token_kind::word && in_group(s))
                 move_group(r, i);
             ++i;
         }
@@ -711,15 +742,15 @@ void follow_entity_token(scene_reading& r, followed_entity& f, std::size_t& i)
         i = take_transform(r, i, kind, e.transforms, e.transform_count);
         return;
     }
-    if (e.camera && same_word(word, "location") && !e.location.present) {
+    if (e.camera && same_word(word, "location"sv) && !e.location.present) {
         e.location_keyword_line = r.line;
         ++i;
         if (i < r.tokens.size())
             i = take_value(r, i, e.location);
         return;
     }
-    bool colour_word = same_word(word, "color") || same_word(word, "colour");
-    bool rgb_word = starts_with_word(word, "rgb") || starts_with_word(word, "srgb");
+    bool colour_word = same_word(word, "color"sv) || same_word(word, "colour"sv);
+    bool rgb_word = starts_with_word(word, "rgb"sv) || starts_with_word(word, "srgb"sv);
     if (!e.camera && !e.colour_present && (colour_word || rgb_word)) {
         e.colour_present = true;
         e.colour_line = r.line;
@@ -727,7 +758,7 @@ void follow_entity_token(scene_reading& r, followed_entity& f, std::size_t& i)
         ++i;
         if (colour_word && i < r.tokens.size() && r.tokens[i].kind == token_kind::word) {
             std::string_view next = token_text(r.text, r.tokens[i]);
-            if (starts_with_word(next, "rgb") || starts_with_word(next, "srgb") || same_word(next, "red")) {
+            if (starts_with_word(next, "rgb"sv) || starts_with_word(next, "srgb"sv) || same_word(next, "red"sv)) {
                 e.colour_has_rgb = true;
                 ++i;
             } else {
@@ -831,6 +862,250 @@ bool track_comments(std::string_view text, int& depth)
     return false;
 }
 
+// ---- the modeller's own lines, read at once -------------------------------
+
+bool is_word_start(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool is_word_char(char c)
+{
+    return is_word_start(c) || is_digit(c);
+}
+
+// A number as the modeller writes it, "-12.5", ended by a blank, a comma, a
+// ">", a "*" or the line's end: its float as zandrel reads it, taken the
+// way the general reading takes a sign and a number.
+bool plain_number(const char*& p, double& value)
+{
+    const char* q = p;
+    bool negative = *q == '-';
+    if (negative)
+        ++q;
+    if (!is_digit(*q))
+        return false;
+    const char* digits = q;
+    while (is_digit(*q))
+        ++q;
+    if (*q == '.') {
+        ++q;
+        while (is_digit(*q))
+            ++q;
+    }
+    if (!(*q == ' ' || *q == ',' || *q == '>' || *q == '*' || *q == '\0'))
+        return false;
+    value = number_value(std::string_view(digits, static_cast<std::size_t>(q - digits)));
+    if (negative)
+        value = -value;
+    p = q;
+    return true;
+}
+
+void skip_blanks(const char*& p)
+{
+    while (*p == ' ')
+        ++p;
+}
+
+// "<a, b, c>": its value and shape as the general reading gives them.
+bool plain_vector(const char*& p, written_value& out)
+{
+    const char* q = p;
+    if (*q != '<')
+        return false;
+    ++q;
+    scene_value v;
+    vector_shape shape;
+    for (int i = 0; i < 3; ++i) {
+        skip_blanks(q);
+        if (!plain_number(q, v.v[static_cast<std::size_t>(i)]))
+            return false;
+        skip_blanks(q);
+        if (*q != (i < 2 ? ',' : '>'))
+            return false;
+        if (i < 2 && is_digit(q[1]))
+            shape.comma_without_blank = true;
+        ++q;
+    }
+    v.known = true;
+    v.size = 3;
+    shape.bracketed = true;
+    shape.components = 3;
+    shape.numbers = 3;
+    out.present = true;
+    out.value = v;
+    out.shape = shape;
+    p = q;
+    return true;
+}
+
+// A transform's argument as the modeller writes it: "<a, b, c>", "a" or
+// "a*x"; with nothing after it on the line.
+bool plain_argument(const char*& p, written_value& out)
+{
+    const char* q = p;
+    if (*q == '<') {
+        if (!plain_vector(q, out))
+            return false;
+    } else {
+        double d = 0;
+        if (!plain_number(q, d))
+            return false;
+        scene_value v;
+        v.known = true;
+        if (*q == '*' && (q[1] == 'x' || q[1] == 'y' || q[1] == 'z') && !is_word_char(q[2])) {
+            // d * x: each component d times 1 or 0, as the general reading works it out.
+            v.size = 3;
+            for (std::size_t k = 0; k < 3; ++k)
+                v.v[k] = static_cast<double>(static_cast<float>(d * (k == static_cast<std::size_t>(q[1] - 'x') ? 1.0 : 0.0)));
+            q += 2;
+        } else {
+            v.size = 1;
+            v.v[0] = d;
+        }
+        out = {};
+        out.present = true;
+        out.value = v;
+    }
+    p = q;
+    return true;
+}
+
+bool rest_is_blank(const char* p)
+{
+    skip_blanks(p);
+    return *p == '\0';
+}
+
+// The lines of a box block in the modeller's layout, and a group's own
+// transform lines, without their tokens: each has exactly the effect its
+// tokens would have. Returns false, with nothing changed but the line's
+// indentation taken, for any other line, which then goes the general way.
+bool read_plain_line(scene_reading& r)
+{
+    state& s = *r.inner;
+    if (s.stack_overflow != 0 || s.declare_directive || s.declaring != 0 || s.placement_open ||
+        r.comment_depth != 0 || r.text.size() >= line_part)
+        return false;
+    const char* const text = r.text.c_str();
+    const char* p = text;
+    skip_blanks(p);
+    if (*p == '\0')
+        return true;  // a blank line: no tokens
+    if (!(is_word_start(*p) || *p == '<' || *p == '}'))
+        return false;  // a tab, a comment, anything else
+    // The line's first token, as the general reading takes it: each form
+    // below ends where only blanks are left, and any other character sends
+    // the line the general way.
+    s.first_token = false;
+    s.indent = static_cast<int>(p - text);
+    bool closing = *p == '}';
+    end_blocks_left_open(r, closing);
+    const long line = r.line;
+    if (closing) {
+        if (!rest_is_blank(p + 1))
+            return false;
+        pop_block(r, line, true);
+        return true;
+    }
+    if (!s.box_open) {
+        if (!in_group(s))
+            return false;
+        const char* q = p;
+        while (is_word_char(*q))
+            ++q;
+        char kind = transform_kind_of(std::string_view(p, static_cast<std::size_t>(q - p)));
+        if (kind == 0 || kind == 'm' || kind == 'T' || *q != ' ')
+            return false;
+        skip_blanks(q);
+        written_value argument;
+        if (!plain_argument(q, argument) || !rest_is_blank(q))
+            return false;
+        argument.line = line;
+        emit_group_move(r, kind, &argument);
+        return true;
+    }
+    followed_box& f = s.box;
+    if (f.vector_depth != 0)
+        return false;
+    if (*p == '<') {
+        if (f.depth != 1 || f.in_texture || f.corners_taken != 0)
+            return false;
+        const char* q = p;
+        written_value first, second;
+        if (!plain_vector(q, first))
+            return false;
+        skip_blanks(q);
+        if (*q != ',')
+            return false;
+        ++q;
+        skip_blanks(q);
+        if (!plain_vector(q, second) || !rest_is_blank(q))
+            return false;
+        first.line = second.line = line;
+        f.box.corners = {first, second};
+        f.corners_taken = 2;
+        note_box_item(f, line, item_corner1 | item_corner2);
+        return true;
+    }
+    const char* q = p;
+    while (is_word_char(*q))
+        ++q;
+    std::string_view word(p, static_cast<std::size_t>(q - p));
+    if (f.in_texture) {
+        if (!f.texture_name_next || f.depth != 2 || !rest_is_blank(q))
+            return false;
+        f.texture_name_next = false;
+        f.box.texture_name.assign(word);
+        f.box.name_line = line;
+        f.box.name_is_texture_name = !is_texture_keyword(word);
+        note_box_item(f, line, item_texture_name);
+        return true;
+    }
+    if (f.depth != 1)
+        return false;
+    if (word == "texture"sv) {
+        skip_blanks(q);
+        if (*q != '{' || !rest_is_blank(q + 1) || f.box.has_texture || s.stack.size() >= most_depth)
+            return false;
+        f.box.has_texture = true;
+        f.box.texture_open_line = line;
+        note_box_item(f, line, item_texture_open);
+        // The brace: the texture block, inside the box's.
+        open_block b;
+        b.role = block_role::texture;
+        b.line = line;
+        b.indent = s.indent;
+        const open_block& parent = s.stack.back();
+        b.declaration = parent.declaration;
+        b.hole_of = parent.hole_of;
+        b.hole_index = parent.hole_index;
+        b.intersection_of = parent.intersection_of;
+        ++f.depth;
+        f.in_texture = true;
+        f.texture_name_next = true;
+        s.stack.push_back(b);
+        return true;
+    }
+    char kind = word == "scale"sv ? 's' : word == "rotate"sv ? 'r' : word == "translate"sv ? 't' : 0;
+    if (kind == 0 || *q != ' ')
+        return false;
+    skip_blanks(q);
+    written_value argument;
+    if (!plain_argument(q, argument) || !rest_is_blank(q))
+        return false;
+    argument.line = line;
+    note_box_item(f, line, item_transform);
+    if (f.box.transform_count < f.box.transforms.size()) {
+        written_transform& w = f.box.transforms[f.box.transform_count++];
+        w.kind = kind;
+        w.line = line;
+        w.argument = argument;
+    }
+    return true;
+}
+
 // Reads the tokens of one part of the line in `view` and follows them.
 bool read_view(scene_reading& r, std::string_view view, bool wanted, const scene_reading::wanted_entity& which)
 {
@@ -847,12 +1122,79 @@ bool read_view(scene_reading& r, std::string_view view, bool wanted, const scene
     return line_comment;
 }
 
+// A block comment that opened or closed on the line just read.
+void note_comments(scene_reading& r, int depth_before)
+{
+    if (depth_before == 0 && r.comment_depth > 0) {
+        if (r.comments.size() == scene_reading::remembered_comments)
+            r.comments.pop_front();
+        r.comments.push_back({r.line, 0x7fffffffL});
+    } else if (depth_before > 0 && r.comment_depth == 0 && !r.comments.empty()) {
+        r.comments.back().second = r.line;
+    }
+}
+
+// Pass 2 reads most lines for their comments alone: whole lines that hold
+// neither "/" nor '"' are passed over by their line feeds, through line
+// `limit` at most. False when not one line was passed.
+bool skip_plain_lines(scene_reading& r, long limit)
+{
+    const char* const text = r.buffer.data();
+    std::size_t pos = r.pos;
+    const std::size_t end = r.end;
+    std::size_t line_start = pos;
+    long line = r.line;
+    bool stopped = false;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i quote = _mm_set1_epi8('"');
+    while (!stopped && pos + 16 <= end) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+        auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+        auto specials = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(bytes, quote))));
+        while (feeds != 0) {
+            unsigned first_feed = feeds & (0u - feeds);
+            if (specials != 0 && (specials & (0u - specials)) < first_feed) {
+                stopped = true;  // the line being passed holds one
+                break;
+            }
+            ++line;
+            line_start = pos + static_cast<std::size_t>(std::countr_zero(feeds)) + 1;
+            feeds &= feeds - 1;
+            specials &= ~(first_feed | (first_feed - 1));
+            if (line == limit) {
+                stopped = true;
+                break;
+            }
+        }
+        if (!stopped && specials != 0)
+            stopped = true;
+        pos += 16;
+    }
+#endif
+    for (; !stopped && pos < end; ++pos) {
+        char c = text[pos];
+        if (c == '/' || c == '"')
+            break;
+        if (c == '\n') {
+            ++line;
+            line_start = pos + 1;
+            if (line == limit)
+                break;
+        }
+    }
+    bool passed = line != r.line;
+    r.pos = line_start;
+    r.line = line;
+    return passed;
+}
+
 void read_line(scene_reading& r)
 {
     state& s = *r.inner;
     ++r.line;
-    r.comment_opened_at[static_cast<std::size_t>(r.line) % scene_reading::remembered_lines] =
-        r.comment_depth > 0 ? r.comment_open_line : 0;
 
     bool wanted = false;
     scene_reading::wanted_entity which{};
@@ -873,9 +1215,10 @@ void read_line(scene_reading& r)
         r.utf8_mark = true;
         r.text.erase(0, 3);
     }
-    bool line_comment = read_view(r, r.text, wanted, which);
-    if (depth_before == 0 && r.comment_depth > 0)
-        r.comment_open_line = r.line;
+    bool line_comment = r.full && line_ends && r.plain_lines && read_plain_line(r)
+                            ? false
+                            : read_view(r, r.text, wanted, which);
+    note_comments(r, depth_before);
     s.first_part = false;
     // The rest of a long line: its tokens still count, its text is not kept.
     while (!line_ends && read_part(r, r.part, line_ends)) {
@@ -884,8 +1227,7 @@ void read_line(scene_reading& r)
         std::swap(r.text, r.part);
         depth_before = r.comment_depth;
         line_comment = read_view(r, r.text, false, which);
-        if (depth_before == 0 && r.comment_depth > 0)
-            r.comment_open_line = r.line;
+        note_comments(r, depth_before);
         std::swap(r.text, r.part);
     }
     r.recent_texts[static_cast<std::size_t>(r.line) % r.recent_texts.size()].assign(r.text, 0, 255);
@@ -915,11 +1257,11 @@ bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sin
     r.line = 0;
     r.text.clear();
     r.comment_depth = 0;
-    r.comment_open_line = 0;
     r.wanted_entities.clear();
-    r.comment_opened_at.fill(0);
+    r.comments.clear();
     for (std::string& text : r.recent_texts)
         text.clear();
+    r.ctrl_z = false;
     r.ctrl_z_line = 0;
     r.text_after_ctrl_z = false;
     r.utf8_mark = false;
@@ -938,8 +1280,18 @@ void close_scene_reading(scene_reading& r)
 
 void read_scene_through(scene_reading& r, long line)
 {
-    while (r.line < line && input_left(r))
+    while (r.line < line && input_left(r)) {
+        if (!r.full && !r.inner->entity_open && r.comment_depth == 0) {
+            long limit = line;
+            if (!r.wanted_entities.empty())
+                limit = std::min(limit, r.wanted_entities.front().line - 1);
+            if (r.line < limit && skip_plain_lines(r, limit))
+                continue;
+        }
         read_line(r);
+    }
+    if (r.ctrl_z && r.ctrl_z_line == 0 && !input_left(r))
+        r.ctrl_z_line = r.line + 1;  // the Ctrl-Z begins a line
 }
 
 void end_scene_reading(scene_reading& r)
@@ -962,9 +1314,13 @@ void want_entity_block(scene_reading& r, long line, std::uint32_t column, bool c
 
 long comment_around(const scene_reading& r, long line)
 {
-    if (line <= 0 || line > r.line || r.line - line >= static_cast<long>(scene_reading::remembered_lines))
-        return 0;
-    return r.comment_opened_at[static_cast<std::size_t>(line) % scene_reading::remembered_lines];
+    for (auto it = r.comments.rbegin(); it != r.comments.rend(); ++it) {
+        if (it->first < line && line <= it->second)
+            return it->first;
+        if (it->second < line)
+            break;
+    }
+    return 0;
 }
 
 std::string_view recent_line(const scene_reading& r, long line)

@@ -146,6 +146,10 @@ struct scene_reading {
 
     bool full = true;  // pass 1 follows everything; pass 2 comments and the blocks asked for
     scene_sink sink = nullptr;
+    // Pass 1 reads the modeller's own lines of a box block at once, without
+    // taking them apart into tokens; off, every line goes the general way
+    // (the tests compare the two).
+    bool plain_lines = true;
     long line = 0;      // the last line read
     std::string text;   // its text, at most its first few thousand characters
     std::string part;   // a later part of a long line
@@ -161,14 +165,15 @@ struct scene_reading {
     };
     std::deque<wanted_entity> wanted_entities;
 
-    // For each recent line, the line where the block comment it begins
-    // inside opened, or 0; and its first 255 characters.
-    static constexpr std::size_t remembered_lines = 4096;
-    std::array<long, remembered_lines> comment_opened_at{};
-    long comment_open_line = 0;  // of the block comment open now
+    // The block comments of recent lines: the line each opens on and the
+    // line it closes on (a very large number while it is open).
+    static constexpr std::size_t remembered_comments = 4096;
+    std::deque<std::pair<long, long>> comments;
+    // The first 255 characters of each recent line (pass 1).
     std::array<std::string, 256> recent_texts;
 
     // The scene ends at a Ctrl-Z: on what line, and whether text follows it.
+    bool ctrl_z = false;
     long ctrl_z_line = 0;
     bool text_after_ctrl_z = false;
     bool utf8_mark = false;
@@ -190,8 +195,8 @@ void end_scene_reading(scene_reading& r);
 // been read yet.
 void want_entity_block(scene_reading& r, long line, std::uint32_t column, bool camera);
 
-// For a line already read, at most remembered_lines back: the line where the
-// block comment it begins inside opened, or 0 when it begins outside one.
+// For a line already read: the line where the block comment it begins inside
+// opened, or 0 when it begins outside one (or too far back to be known).
 long comment_around(const scene_reading& r, long line);
 // The first 255 characters of a line read at most 256 lines back, or "".
 std::string_view recent_line(const scene_reading& r, long line);

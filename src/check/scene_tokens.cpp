@@ -205,16 +205,9 @@ bool is_word(std::string_view line, const scene_token& t, std::string_view word)
 
 float number_value(std::string_view text)
 {
-    char buffer[64];
-    std::size_t n = std::min(text.size(), sizeof buffer - 1);
-    text.copy(buffer, n);
-    buffer[n] = '\0';
-    if (text.size() > n) {
-        // Too long for the buffer: strtof reads the whole text.
-        std::string whole(text);
-        return std::strtof(whole.c_str(), nullptr);
-    }
-    const char* in = buffer;
+    // The text stands in a line that ends in a NUL, and what follows the
+    // number there ends it for the scan just as it ended the token.
+    const char* in = text.data();
     float value = 0.0f;
     scan_number(in, value);
     return value;
@@ -500,4 +493,47 @@ vector_shape shape_of(std::string_view line, const std::vector<scene_token>& tok
         operand = true;
     }
     return s;
+}
+
+bool read_plain_value(std::string_view line, const std::vector<scene_token>& tokens, std::size_t first,
+                      scene_value& value, vector_shape& shape, std::size_t& end)
+{
+    const std::size_t last = tokens.size();
+    std::size_t at = first;
+    scene_value v;
+    vector_shape sh;
+    if (at < last && is_symbol(tokens[at], '<')) {
+        ++at;
+        for (int i = 0; i < 3; ++i) {
+            if (!signed_number(line, tokens, at, last, v.v[static_cast<std::size_t>(i)]))
+                return false;
+            char expected = i < 2 ? ',' : '>';
+            if (at >= last || !is_symbol(tokens[at], expected))
+                return false;
+            if (expected == ',' && tokens[at].end < line.size() && is_digit(line[tokens[at].end]))
+                sh.comma_without_blank = true;
+            ++at;
+        }
+        v.size = 3;
+        sh.bracketed = true;
+        sh.components = 3;
+        sh.numbers = 3;
+    } else {
+        if (!signed_number(line, tokens, at, last, v.v[0]))
+            return false;
+        v.size = 1;
+    }
+    // Only where nothing after it could carry the expression on.
+    if (at < last) {
+        const scene_token& next = tokens[at];
+        bool ends = next.kind == token_kind::word ||
+                    (next.kind == token_kind::symbol && (next.symbol == ',' || next.symbol == '{' || next.symbol == '}'));
+        if (!ends)
+            return false;
+    }
+    v.known = true;
+    value = v;
+    shape = sh;
+    end = at;
+    return true;
 }

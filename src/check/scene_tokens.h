@@ -63,7 +63,14 @@ std::size_t expression_end(std::string_view line, const std::vector<scene_token>
 vector_shape shape_of(std::string_view line, const std::vector<scene_token>& tokens, std::size_t first,
                       std::size_t last);
 
-// The float zandrel reads from a number's text.
+// The forms nearly every line is written in, "<a, b, c>" and "a", read at
+// once: their value and shape as evaluate and shape_of give them, and where
+// expression_end ends them. False for any other form, left to those three.
+bool read_plain_value(std::string_view line, const std::vector<scene_token>& tokens, std::size_t first,
+                      scene_value& value, vector_shape& shape, std::size_t& end);
+
+// The float zandrel reads from a number's text, which must stand in a
+// NUL-terminated line as a token of it.
 float number_value(std::string_view text);
 
 // The length of the space character that text[at] begins: 1 for the blank and
