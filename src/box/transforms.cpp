@@ -54,8 +54,6 @@ box_corner rotate_point(box_corner p, const rotation& r)
     return {x2, y2, z2};
 }
 
-namespace {
-
 void scale_corners(float fx, float fy, float fz)
 {
     for (box_corner& c : box_corners) {
@@ -87,24 +85,51 @@ bool set_angles_by_axis(float d, char axis)
     }
 }
 
+void translate_corners(float dx, float dy, float dz)
+{
+    for (box_corner& c : box_corners) {
+        c.x = c.x + dx;
+        c.y = c.y + dy;
+        c.z = c.z + dz;
+    }
+}
+
+namespace {
+
+double box_corner::*coordinate_of(char axis)
+{
+    return axis == 'x' ? &box_corner::x : axis == 'y' ? &box_corner::y : axis == 'z' ? &box_corner::z : nullptr;
+}
+
+void move_along(double box_corner::*coordinate, float d)
+{
+    for (box_corner& c : box_corners)
+        c.*coordinate = c.*coordinate + d;
+}
+
 void translate_along_axis([[maybe_unused]] transform_op op)
 {
     float d = 0.0f;
     char axis = '\0';
     scan<" %s %f %c %c">(line_buf, discard_word, d, discard_char, axis);
-    double box_corner::*coordinate = axis == 'x' ? &box_corner::x
-                                   : axis == 'y' ? &box_corner::y
-                                   : axis == 'z' ? &box_corner::z
-                                                 : nullptr;
+    double box_corner::*coordinate = coordinate_of(axis);
     if constexpr (observing)
         observe_transform(op, coordinate != nullptr);
     if (coordinate == nullptr)
         return;
-    for (box_corner& c : box_corners)
-        c.*coordinate = c.*coordinate + d;
+    move_along(coordinate, d);
 }
 
 }  // namespace
+
+bool translate_along(char axis, float d)
+{
+    double box_corner::*coordinate = coordinate_of(axis);
+    if (coordinate == nullptr)
+        return false;
+    move_along(coordinate, d);
+    return true;
+}
 
 void apply_scale_vector()
 {
@@ -162,11 +187,7 @@ void apply_translate_vector()
 {
     scan<"%s %c %f %c %f %c %f %c">(line_buf, discard_word, discard_char, translate_offsets[0], discard_char,
          translate_offsets[1], discard_char, translate_offsets[2], discard_char);
-    for (box_corner& c : box_corners) {
-        c.x = c.x + translate_offsets[0];
-        c.y = c.y + translate_offsets[1];
-        c.z = c.z + translate_offsets[2];
-    }
+    translate_corners(translate_offsets[0], translate_offsets[1], translate_offsets[2]);
     if constexpr (observing)
         observe_transform(transform_op::translate_vector, true);
 }

@@ -245,3 +245,40 @@ void read_word(scan_word& word)
     if constexpr (observing)
         observe_word(line_feeds, true);
 }
+
+piece_in_place find_piece_in_place()
+{
+    const char* text = pov_in.buffer + pov_in.pos;
+    std::size_t available = pov_in.end - pov_in.pos;
+    std::size_t limit = available < line_capacity - 1 ? available : line_capacity - 1;
+    std::size_t line_feed = find_line_feed(text, limit);
+    if (line_feed == limit)
+        return {nullptr, 0};
+    return {text, line_feed + 1};
+}
+
+void store_piece(char (&buffer)[line_capacity], const piece_in_place& piece)
+{
+    std::memcpy(buffer, piece.text, piece.length);
+    buffer[piece.length] = '\0';
+}
+
+bool read_word_in_place(scan_word& word)
+{
+    const char* const text = pov_in.buffer;
+    const char* p = text + pov_in.pos;
+    const char* const end = text + pov_in.end;
+    while (p != end && is_white(*p))
+        ++p;
+    const char* const first = p;
+    const char* const limit = end - first < 255 ? end : first + 254;
+    while (p != limit && !is_white(*p))
+        ++p;
+    if (p == limit)
+        return false;  // the word may go on past the buffer, or be cut at 255
+    std::size_t length = static_cast<std::size_t>(p - first);
+    std::memcpy(word.data(), first, length);
+    word[length] = '\0';
+    pov_in.pos = static_cast<std::size_t>(p - text);
+    return true;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/scan_rules.h"
+#include "driver/input_stream.h"
 
 inline constexpr std::size_t line_capacity = 256;  // 255 characters and the NUL
 
@@ -24,3 +25,27 @@ void skip_pieces_not_starting_with(char first, char second);
 // characters, at most 255 of them; the rest of a longer word stays in the
 // input. At the end of the input the word keeps what it held.
 void read_word(scan_word& word);
+
+// The next piece in place: what read_line would store next, where it stands
+// in the read buffer. Given only when it ends in its line feed there, within
+// 255 characters; `text` is null otherwise. The record readers scan such a
+// line where it is, bounded by its line feed, instead of copying it first.
+struct piece_in_place {
+    const char* text;
+    std::size_t length;  // the line feed included
+};
+piece_in_place find_piece_in_place();
+
+// Moves past the piece, as read_line would, without storing it.
+inline void pass_piece(const piece_in_place& piece)
+{
+    pov_in.pos = static_cast<std::size_t>(piece.text + piece.length - pov_in.buffer);
+}
+
+// Stores the piece as read_line would have stored it.
+void store_piece(char (&buffer)[line_capacity], const piece_in_place& piece);
+
+// The word read, in place: false, with nothing taken, unless the white space
+// before the word and the word itself end within the read buffer and the
+// word is shorter than 255 characters; read_word takes every other case.
+bool read_word_in_place(scan_word& word);
