@@ -1,5 +1,6 @@
 #include "box/record_in_place.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "box/transforms.h"
@@ -10,51 +11,94 @@
 // character, this refuses the line instead.
 namespace {
 
-void skip_blanks(const char*& p)
+// Each step takes the text at `p` and returns where it ends, or null when
+// the text is not what it wants.
+const char* skip_blanks(const char* p)
 {
     while (*p == ' ')
         ++p;
+    return p;
 }
 
 // " %c" that must find `wanted`.
-bool take(const char*& p, char wanted)
+const char* take(const char* p, char wanted)
 {
-    skip_blanks(p);
-    if (*p != wanted)
-        return false;
-    ++p;
-    return true;
+    p = skip_blanks(p);
+    return *p == wanted ? p + 1 : nullptr;
 }
 
-// " %f", the general scan's own number.
-bool take_number(const char*& p, float& value)
+// Every number the modeller does not write, kept out of line so that the
+// common path stays small.
+[[gnu::noinline]] const char* take_number_in_general(const char* p, float& value)
 {
-    skip_blanks(p);
-    return scan_number(p, value);
+    return scan_number(p, value) ? p : nullptr;
+}
+
+unsigned digit_at(const char* p)
+{
+    return static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+}
+
+// " %f", the general scan's own number. The modeller's numbers, an optional
+// minus and at most seven digits with or without a point, are taken in one
+// pass into the very value scan_number gives them: the float of the digits,
+// exact below 2^24, divided by the exact power of ten. Every other number is
+// scan_number's.
+[[gnu::always_inline]] inline const char* take_number(const char* p, float& value)
+{
+    p = skip_blanks(p);
+    const bool negative = *p == '-';
+    const char* q = p + negative;
+    const char* const first = q;
+    unsigned digit = digit_at(q);
+    if (digit > 9)
+        return take_number_in_general(p, value);
+    std::uint32_t mantissa = digit;  // may wrap for a long number, which goes to the general
+    while ((digit = digit_at(++q)) <= 9)
+        mantissa = mantissa * 10 + digit;
+    std::ptrdiff_t fraction = 0;
+    if (*q == '.') {
+        const char* const point = q;
+        while ((digit = digit_at(++q)) <= 9)
+            mantissa = mantissa * 10 + digit;
+        fraction = q - point - 1;
+    }
+    if ((q - first) - (fraction != 0) > 7 || (*q | 0x20) == 'e')
+        return take_number_in_general(p, value);
+    float result = static_cast<float>(mantissa);
+    if (fraction != 0)
+        result /= exact_powers_of_ten[fraction];
+    value = negative ? -result : result;
+    return q;
 }
 
 // " %f %c %f %c %f %c" with the modeller's commas and closing bracket.
-bool take_vector(const char*& p, float& a, float& b, float& c)
+const char* take_vector(const char* p, float (&v)[3])
 {
-    return take_number(p, a) && take(p, ',') && take_number(p, b) && take(p, ',') && take_number(p, c) &&
-           take(p, '>');
+    float a, b, c;
+    if (!(p = take_number(p, a)) || !(p = take(p, ',')) || !(p = take_number(p, b)) || !(p = take(p, ',')) ||
+        !(p = take_number(p, c)) || !(p = take(p, '>')))
+        return nullptr;
+    v[0] = a, v[1] = b, v[2] = c;
+    return p;
 }
 
-// " %f %c %c" as "d*x", "d*y" or "d*z".
-bool take_axis(const char*& p, float& d, char& axis)
+// " %f %c %c" as "d*x", "d*y" or "d*z"; `axis` gets the letter.
+const char* take_axis(const char* p, float& d, char& axis)
 {
-    if (!take_number(p, d) || !take(p, '*'))
-        return false;
-    skip_blanks(p);
+    if (!(p = take_number(p, d)) || !(p = take(p, '*')))
+        return nullptr;
+    p = skip_blanks(p);
     axis = *p;
-    return axis == 'x' || axis == 'y' || axis == 'z';
+    return axis == 'x' || axis == 'y' || axis == 'z' ? p + 1 : nullptr;
 }
 
-bool take_word(const char*& p, const char* word, std::size_t length)
+template <std::size_t N>
+bool take_word(const char*& p, const char (&word)[N])
 {
-    if (std::memcmp(p, word, length) != 0)
+    if (std::memcmp(p, word, N - 1) != 0)
         return false;
-    p += length;
+    p += N - 1;
     return true;
 }
 
@@ -62,12 +106,11 @@ bool take_word(const char*& p, const char* word, std::size_t length)
 
 bool scan_corners_in_place(const char* line, box_vectors& vectors)
 {
-    const char* p = line;
-    box_vectors v;
-    if (!(take(p, '<') && take_vector(p, v.x1, v.y1, v.z1) && take(p, ',') && take(p, '<') &&
-          take_vector(p, v.x2, v.y2, v.z2)))
+    float first[3], second[3];
+    const char* p = take(line, '<');
+    if (!p || !(p = take_vector(p, first)) || !(p = take(p, ',')) || !(p = take(p, '<')) || !take_vector(p, second))
         return false;
-    vectors = v;
+    vectors = {first[0], first[1], first[2], second[0], second[1], second[2]};
     return true;
 }
 
@@ -83,47 +126,56 @@ bool apply_transform_in_place(const char* line, record_level level)
 {
     const bool top = level == record_level::top;
     const char* p = line;
-    if (!take_word(p, "    ", top ? 2 : 4))
+    if (top ? !take_word(p, "  ") : !take_word(p, "    "))
         return false;
-    float a, b, c;
+    float v[3], d;
     char axis;
-    if (take_word(p, "scale ", 6)) {
-        if (*p == '<') {
-            ++p;
-            if (!take_vector(p, a, b, c))
-                return false;
-            scale_factors = {a, b, c};
-            scale_corners(a, b, c);
-            return true;
-        }
-        if (!take_number(p, a))
-            return false;
-        scale_factors = {a, a, a};
-        scale_corners(a, a, a);
+    // The modeller's untransformed box, the commonest lines of all.
+    if (take_word(p, "scale <1, 1, 1>")) {
+        scale_factors = {1.0f, 1.0f, 1.0f};
+        scale_corners(1.0f, 1.0f, 1.0f);
         return true;
     }
-    if (take_word(p, "rotate ", 7)) {
+    if (take_word(p, "rotate <0, 0, 0>")) {
+        rotate_angles = {0.0, -0.0, 0.0};
+        rotate_corners();
+        return true;
+    }
+    if (take_word(p, "scale ")) {
         if (*p == '<') {
-            ++p;
-            if (!take_vector(p, a, b, c))
+            if (!take_vector(p + 1, v))
                 return false;
-            rotate_angles = {a, -static_cast<double>(b), c};
-        } else if (!take_axis(p, a, axis) || !set_angles_by_axis(a, axis)) {
+            scale_factors = {v[0], v[1], v[2]};
+            scale_corners(v[0], v[1], v[2]);
+            return true;
+        }
+        if (!take_number(p, d))
+            return false;
+        scale_factors = {d, d, d};
+        scale_corners(d, d, d);
+        return true;
+    }
+    if (take_word(p, "rotate ")) {
+        if (*p == '<') {
+            if (!take_vector(p + 1, v))
+                return false;
+            rotate_angles = {v[0], -static_cast<double>(v[1]), v[2]};
+        } else if (!take_axis(p, d, axis) || !set_angles_by_axis(d, axis)) {
             return false;
         }
         rotate_corners();
         return true;
     }
-    if (take_word(p, "translate ", 10)) {
+    if (take_word(p, "translate ")) {
         // Two blanks before the bracket at the top level, one in a nested record.
-        if (top ? take_word(p, " <", 2) : take_word(p, "<", 1)) {
-            if (!take_vector(p, a, b, c))
+        if (top ? take_word(p, " <") : take_word(p, "<")) {
+            if (!take_vector(p, v))
                 return false;
-            translate_offsets = {a, b, c};
-            translate_corners(a, b, c);
+            translate_offsets = {v[0], v[1], v[2]};
+            translate_corners(v[0], v[1], v[2]);
             return true;
         }
-        return take_axis(p, a, axis) && translate_along(axis, a);
+        return take_axis(p, d, axis) && translate_along(axis, d);
     }
     return false;
 }
