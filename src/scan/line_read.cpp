@@ -63,26 +63,43 @@ std::size_t copy_through_line_feed(char* out, const char* text, std::size_t coun
 }
 
 #if defined(__SSE2__)
-// From `pos`, the start of a piece that begins with neither byte, to the next
-// piece that begins with either, sixteen bytes at a time: the byte after a
-// line feed is such a piece's first. It goes on only while every piece on
-// the way ends in its line feed within 255 characters, and returns where it
-// stopped: the piece found, or a piece start where the walk piece by piece
-// takes over (a long line, or the end of the buffer).
+// Which of the sixteen bytes at `text` may begin an opener, as a bit mask:
+// those equal to `first` or `second`; for pass 1's box openers (`boxes`),
+// a blank only where "  b" begins, the one way a blank can begin one. Reads
+// two bytes past the block in that case.
+template <bool boxes>
+unsigned may_open_in_block(const char* text, char first, char second)
+{
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    __m128i wanted = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(first));
+    __m128i other = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(second));
+    if constexpr (boxes) {
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 1));
+        __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 2));
+        other = _mm_and_si128(_mm_and_si128(other, _mm_cmpeq_epi8(next, _mm_set1_epi8(' '))),
+                              _mm_cmpeq_epi8(after, _mm_set1_epi8('b')));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(wanted, other)));
+}
+
+// From `pos`, the start of a piece that cannot open, to the next piece that
+// may, sixteen bytes at a time: the byte after a line feed is such a piece's
+// first. It goes on only while every piece on the way ends in its line feed
+// within 255 characters, and returns where it stopped: the piece found, or a
+// piece start where the walk piece by piece takes over (a long line, or the
+// end of the buffer).
+template <bool boxes>
 [[maybe_unused]] std::size_t skip_blocks(const char* text, std::size_t pos, std::size_t end, char first, char second)
 {
+    constexpr std::size_t read_past = boxes ? 2 : 0;
     const __m128i line_feed = _mm_set1_epi8('\n');
-    const __m128i first_byte = _mm_set1_epi8(first);
-    const __m128i second_byte = _mm_set1_epi8(second);
     std::size_t piece = pos;       // where the piece being passed over starts
     unsigned after_feed = 0;       // the block before ended in a line feed
     unsigned blocks_without = 0;   // blocks in a row without a line feed
-    for (std::size_t at = pos; at + block <= end; at += block) {
+    for (std::size_t at = pos; at + block + read_past <= end; at += block) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
         auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
-        auto wanted = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, first_byte), _mm_cmpeq_epi8(bytes, second_byte))));
-        unsigned starts = ((feeds << 1) | after_feed) & wanted;
+        unsigned starts = ((feeds << 1) | after_feed) & may_open_in_block<boxes>(text + at, first, second);
         if (starts != 0)
             return at + static_cast<std::size_t>(std::countr_zero(starts));
         if (feeds != 0) {
@@ -151,23 +168,22 @@ namespace {
 
 }  // namespace
 
-void skip_pieces_not_starting_with(char first, char second)
+namespace {
+
+// The walk shared by both passes' skips; `may_open` says whether the piece
+// at a position may be an opener, and must keep it when unsure.
+template <bool boxes, typename May_open>
+void skip_pieces(char first, char second, May_open may_open)
 {
     const char* const text = pov_in.buffer;
     std::size_t pos = pov_in.pos;
     const std::size_t end = pov_in.end;
     [[maybe_unused]] std::size_t line_feeds = 0;
     [[maybe_unused]] bool at_line_start = true;
-    auto may_open = [&](std::size_t at) {
-        if constexpr (observing)
-            return may_begin_near_miss(text, at, end, first, second);
-        else
-            return text[at] == first || text[at] == second;
-    };
-    while (pos != end && !may_open(pos)) {
+    while (pos != end && !may_open(text, pos, end)) {
 #if defined(__SSE2__)
         if constexpr (!observing) {
-            std::size_t next = skip_blocks(text, pos, end, first, second);
+            std::size_t next = skip_blocks<boxes>(text, pos, end, first, second);
             if (next != pos) {
                 pos = next;
                 continue;
@@ -194,6 +210,25 @@ void skip_pieces_not_starting_with(char first, char second)
         if (pos != pov_in.pos)
             observe_skipped(line_feeds, at_line_start);
     pov_in.pos = pos;
+}
+
+}  // namespace
+
+void skip_pieces_not_starting_with(char first, char second)
+{
+    skip_pieces<false>(first, second, [first, second](const char* text, std::size_t at, std::size_t end) {
+        if constexpr (observing)
+            return may_begin_near_miss(text, at, end, first, second);
+        else
+            return text[at] == first || text[at] == second;
+    });
+}
+
+void skip_pieces_not_opening_boxes()
+{
+    skip_pieces<true>('b', ' ', [](const char* text, std::size_t at, std::size_t end) {
+        return text[at] == 'b' || (text[at] == ' ' && (end - at < 3 || (text[at + 1] == ' ' && text[at + 2] == 'b')));
+    });
 }
 
 void read_word(scan_word& word)
