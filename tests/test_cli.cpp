@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <list>
 #include <set>
 #include <string>
@@ -223,10 +224,10 @@ struct other_drive_letter {
             std::wstring root = {letter, L':', L'\\'};
             if (GetDriveTypeW(root.c_str()) != DRIVE_NO_ROOT_DIR)
                 continue;  // a letter in use
-            if (DefineDosDeviceW(0, root.substr(0, 2).c_str(), folder.c_str())) {
-                drive = root.substr(0, 2);
-                path = test::utf8(std::filesystem::path(root) / test::to_path(name));
-            }
+            if (!DefineDosDeviceW(0, root.substr(0, 2).c_str(), folder.c_str()))
+                break;
+            drive = root.substr(0, 2);
+            use(test::utf8(std::filesystem::path(root) / test::to_path(name)));
         }
         using unix_name_of = char*(__stdcall*)(const wchar_t*);
         auto unix_name = reinterpret_cast<unix_name_of>(
@@ -237,11 +238,14 @@ struct other_drive_letter {
                 HeapFree(GetProcessHeap(), 0, unix_folder);
                 for (char& c : z)
                     c = c == '/' ? '\\' : c;
-                path = z;
+                use(z);
             }
         }
-        if (!path.empty() && !std::filesystem::exists(test::to_path(path)))
-            path.clear();
+    }
+    void use(const std::string& candidate)
+    {
+        if (std::filesystem::exists(test::to_path(candidate)))
+            path = candidate;
     }
     ~other_drive_letter()
     {
@@ -263,6 +267,7 @@ TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept
     struct {
         const char* name;
         std::function<std::string(const test::scratch_dir&)> map;  // empty: not to be had here
+        bool must_be_had = false;  // else the test is skipped, saying why
     } cases[] = {
         {"the same path", [](auto&) { return "scene.pov"; }},
         {"the same path through ./", [](auto&) { return "./scene.pov"; }},
@@ -283,7 +288,7 @@ TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept
 #ifdef _WIN32
         {"another case and backslashes", [](auto&) { return ".\\SCENE.POV"; }},
         {"the same file through another drive letter",
-         [&letters](const auto& dir) { return letters.emplace_back(dir, "scene.pov").path; }},
+         [&letters](const auto& dir) { return letters.emplace_back(dir, "scene.pov").path; }, true},
 #endif
     };
     std::string not_here;
@@ -293,7 +298,10 @@ TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept
         write_scene(dir);
         std::string map = c.map(dir);
         if (map.empty()) {
-            not_here += std::string(not_here.empty() ? "" : "; ") + c.name;
+            if (c.must_be_had)
+                not_here += std::string(not_here.empty() ? "" : "; ") + c.name;
+            else
+                std::cout << "not on this system: " << c.name << "\n";
             continue;
         }
         test::run_result result = test::run_binary(dir, {"scene.pov", map});
@@ -303,7 +311,9 @@ TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept
         EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
     }
     if (!not_here.empty())
-        GTEST_SKIP() << "not to be had on this system: " << not_here;
+        GTEST_SKIP() << "no other drive letter for the scene's folder (DefineDosDeviceW failed, and this is not Wine "
+                        "with Z: for the Unix root): "
+                     << not_here;
 }
 
 // Scenes and maps in folders with blanks and letters beyond ASCII, as
