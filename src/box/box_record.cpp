@@ -59,6 +59,11 @@ void take_line_in_place(const piece_in_place& line)
     unstored_line = line;
 }
 
+void take_line_in_place(const char* text, const char* end)
+{
+    take_line_in_place({text, static_cast<std::size_t>(end - text)});
+}
+
 // A line of the record that nothing looks at.
 void read_ignored_line()
 {
@@ -85,10 +90,12 @@ void read_texture_word()
 void read_transform_line(void (*dispatch_transform)(), [[maybe_unused]] record_level level)
 {
     if constexpr (!observing) {
-        piece_in_place line = next_line_in_place();
-        if (line.text != nullptr && apply_transform_in_place(line.text, level)) {
-            take_line_in_place(line);
-            return;
+        piece_bounds line = next_piece_bounds();
+        if (records_in_place) {
+            if (const char* end = apply_transform_in_place(line.text, line.limit, level)) {
+                take_line_in_place(line.text, end);
+                return;
+            }
         }
         store_unstored_line();
     }
@@ -103,10 +110,12 @@ void read_transform_line(void (*dispatch_transform)(), [[maybe_unused]] record_l
 bool read_corner_line_in_place()
 {
     if constexpr (!observing) {
-        piece_in_place line = next_line_in_place();
-        if (line.text != nullptr && scan_corners_in_place(line.text, corner_vectors)) {
-            take_line_in_place(line);
-            return true;
+        piece_bounds line = next_piece_bounds();
+        if (records_in_place) {
+            if (const char* end = scan_corners_in_place(line.text, line.limit, corner_vectors)) {
+                take_line_in_place(line.text, end);
+                return true;
+            }
         }
     }
     return false;

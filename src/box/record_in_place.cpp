@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "box/transforms.h"
+#include "scan/line_read.h"
 
 // Every scan here stops at the line feed at the latest: blanks are skipped
 // only as ' ', and a number, a letter or a punctuation mark never matches it.
@@ -104,14 +105,15 @@ bool take_word(const char*& p, const char (&word)[N])
 
 }  // namespace
 
-bool scan_corners_in_place(const char* line, box_vectors& vectors)
+const char* scan_corners_in_place(const char* line, const char* limit, box_vectors& vectors)
 {
     float first[3], second[3];
     const char* p = take(line, '<');
-    if (!p || !(p = take_vector(p, first)) || !(p = take(p, ',')) || !(p = take(p, '<')) || !take_vector(p, second))
-        return false;
+    if (!p || !(p = take_vector(p, first)) || !(p = take(p, ',')) || !(p = take(p, '<')) ||
+        !(p = take_vector(p, second)) || !(p = line_end_in_place(p, limit)))
+        return nullptr;
     vectors = {first[0], first[1], first[2], second[0], second[1], second[2]};
-    return true;
+    return p;
 }
 
 // Which operation a line reaches is the box converters' dispatch
@@ -122,60 +124,70 @@ bool scan_corners_in_place(const char* line, box_vectors& vectors)
 // with four blanks, one blank before a translation's bracket, and the
 // one-axis move reached by "    translat". Each word is followed here by a
 // blank, so the keyword the general scan takes is that word.
-bool apply_transform_in_place(const char* line, record_level level)
+const char* apply_transform_in_place(const char* line, const char* limit, record_level level)
 {
     const bool top = level == record_level::top;
     const char* p = line;
     if (top ? !take_word(p, "  ") : !take_word(p, "    "))
-        return false;
+        return nullptr;
+    const char* end;
     float v[3], d;
     char axis;
     // The modeller's untransformed box, the commonest lines of all.
     if (take_word(p, "scale <1, 1, 1>")) {
+        if (!(end = line_end_in_place(p, limit)))
+            return nullptr;
         scale_factors = {1.0f, 1.0f, 1.0f};
         scale_corners(1.0f, 1.0f, 1.0f);
-        return true;
+        return end;
     }
     if (take_word(p, "rotate <0, 0, 0>")) {
+        if (!(end = line_end_in_place(p, limit)))
+            return nullptr;
         rotate_angles = {0.0, -0.0, 0.0};
         rotate_corners();
-        return true;
+        return end;
     }
     if (take_word(p, "scale ")) {
         if (*p == '<') {
-            if (!take_vector(p + 1, v))
-                return false;
+            if (!(p = take_vector(p + 1, v)) || !(end = line_end_in_place(p, limit)))
+                return nullptr;
             scale_factors = {v[0], v[1], v[2]};
             scale_corners(v[0], v[1], v[2]);
-            return true;
+            return end;
         }
-        if (!take_number(p, d))
-            return false;
+        if (!(p = take_number(p, d)) || !(end = line_end_in_place(p, limit)))
+            return nullptr;
         scale_factors = {d, d, d};
         scale_corners(d, d, d);
-        return true;
+        return end;
     }
     if (take_word(p, "rotate ")) {
         if (*p == '<') {
-            if (!take_vector(p + 1, v))
-                return false;
+            if (!(p = take_vector(p + 1, v)) || !(end = line_end_in_place(p, limit)))
+                return nullptr;
             rotate_angles = {v[0], -static_cast<double>(v[1]), v[2]};
-        } else if (!take_axis(p, d, axis) || !set_angles_by_axis(d, axis)) {
-            return false;
+        } else {
+            if (!(p = take_axis(p, d, axis)) || !(end = line_end_in_place(p, limit)))
+                return nullptr;
+            set_angles_by_axis(d, axis);
         }
         rotate_corners();
-        return true;
+        return end;
     }
     if (take_word(p, "translate ")) {
         // Two blanks before the bracket at the top level, one in a nested record.
         if (top ? take_word(p, " <") : take_word(p, "<")) {
-            if (!take_vector(p, v))
-                return false;
+            if (!(p = take_vector(p, v)) || !(end = line_end_in_place(p, limit)))
+                return nullptr;
             translate_offsets = {v[0], v[1], v[2]};
             translate_corners(v[0], v[1], v[2]);
-            return true;
+            return end;
         }
-        return take_axis(p, d, axis) && translate_along(axis, d);
+        if (!(p = take_axis(p, d, axis)) || !(end = line_end_in_place(p, limit)))
+            return nullptr;
+        translate_along(axis, d);
+        return end;
     }
-    return false;
+    return nullptr;
 }

@@ -9,12 +9,17 @@
 
 enum class record_level { top, nested };
 
-// "<x1, y1, z1>, <x2, y2, z2>" after blanks: true, with all six values taken,
-// or false with nothing changed. `line` ends in its line feed.
-bool scan_corners_in_place(const char* line, box_vectors& vectors);
+// Each takes the piece at `line`, which must end in a line feed before
+// `limit` (scene/line_read.h, next_piece_bounds), and returns where it ends,
+// just past the line feed; or null, with nothing changed, when the piece is
+// not whole there or not in the modeller's shape. A scan never runs past a
+// line feed, and stops at the zero byte after the buffer's text at the
+// latest, so the piece's end is found after its text is scanned.
+
+// "<x1, y1, z1>, <x2, y2, z2>" after blanks, with all six values taken.
+const char* scan_corners_in_place(const char* line, const char* limit, box_vectors& vectors);
 
 // A transform line of the modeller's: a vector or single-factor scale, a
 // vector or single-axis rotation, a vector or single-axis translation, at
-// the record's indentation. True when the line is one and its operation has
-// run; false with nothing changed otherwise.
-bool apply_transform_in_place(const char* line, record_level level);
+// the record's indentation; its operation has run when this returns.
+const char* apply_transform_in_place(const char* line, const char* limit, record_level level);

@@ -17,8 +17,8 @@ inline constexpr std::size_t input_chunk_size = ZANDREL_INPUT_CHUNK_SIZE;
 // Room for a carried-over CR and at least one new byte.
 static_assert(input_chunk_size >= 2);
 
-// Bytes after the buffer's text that are never filled: a scan in place may
-// load a few bytes past a line's end in one go.
+// Bytes after the buffer that are never filled and so stay zero: a scan in
+// the buffer that runs past the text it was given stops there at the latest.
 inline constexpr std::size_t input_read_ahead = 16;
 
 struct input_stream {

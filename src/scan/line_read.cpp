@@ -281,15 +281,13 @@ void read_word(scan_word& word)
         observe_word(line_feeds, true);
 }
 
-piece_in_place find_piece_in_place()
+const char* find_line_end(const char* p, const char* limit)
 {
-    const char* text = pov_in.buffer + pov_in.pos;
-    std::size_t available = pov_in.end - pov_in.pos;
-    std::size_t limit = available < line_capacity - 1 ? available : line_capacity - 1;
-    std::size_t line_feed = find_line_feed(text, limit);
-    if (line_feed == limit)
-        return {nullptr, 0};
-    return {text, line_feed + 1};
+    if (p >= limit)
+        return nullptr;
+    std::size_t count = static_cast<std::size_t>(limit - p);
+    std::size_t line_feed = find_line_feed(p, count);
+    return line_feed == count ? nullptr : p + line_feed + 1;
 }
 
 void store_piece(char (&buffer)[line_capacity], const piece_in_place& piece)

@@ -31,14 +31,44 @@ void skip_pieces_not_opening_boxes();
 void read_word(scan_word& word);
 
 // The next piece in place: what read_line would store next, where it stands
-// in the read buffer. Given only when it ends in its line feed there, within
-// 255 characters; `text` is null otherwise. The record readers scan such a
-// line where it is, bounded by its line feed, instead of copying it first.
+// in the read buffer. The record readers scan such a line where it is
+// instead of copying it first. Its text starts at `text`; it is whole in the
+// buffer when its line feed stands before `limit`, the buffer's end or 255
+// characters on, whichever comes first.
 struct piece_in_place {
     const char* text;
     std::size_t length;  // the line feed included
 };
-piece_in_place find_piece_in_place();
+struct piece_bounds {
+    const char* text;
+    const char* limit;
+};
+inline piece_bounds next_piece_bounds()
+{
+    const char* text = pov_in.buffer + pov_in.pos;
+    std::size_t available = pov_in.end - pov_in.pos;
+    return {text, text + (available < line_capacity - 1 ? available : line_capacity - 1)};
+}
+
+// Where the line feed at or after `p` lies, if before `limit`: the end of the
+// piece, just past it; null otherwise, `p` at or past `limit` included.
+const char* find_line_end(const char* p, const char* limit);
+inline const char* line_end_in_place(const char* p, const char* limit)
+{
+    if (p < limit && *p == '\n')  // the common case: the scan ended at the line feed
+        return p + 1;
+    return find_line_end(p, limit);
+}
+
+// The next piece, when it ends in its line feed in the buffer; `text` is null otherwise.
+inline piece_in_place find_piece_in_place()
+{
+    piece_bounds piece = next_piece_bounds();
+    const char* end = line_end_in_place(piece.text, piece.limit);
+    if (end == nullptr)
+        return {nullptr, 0};
+    return {piece.text, static_cast<std::size_t>(end - piece.text)};
+}
 
 // Moves past the piece, as read_line would, without storing it.
 inline void pass_piece(const piece_in_place& piece)
