@@ -195,9 +195,11 @@ TEST(input_stream, matches_the_model_on_random_inputs)
 // Passing over pieces must keep the line read's piece boundaries: the pieces
 // that are still read are exactly the model's pieces that may open (and
 // perhaps others that straddle the edge of the read buffer). Both skips: by
-// the first byte, and pass 1's, which passes over blanks not before " b".
+// the first byte, and pass 1's, which passes over blanks not before " b";
+// 16 bytes at a time, and 32 where the processor can.
 TEST(input_stream, skipping_pieces_keeps_their_boundaries)
 {
+    const bool wide_available = skip_wide;
     struct {
         const char* name;
         void (*skip)();
@@ -208,7 +210,11 @@ TEST(input_stream, skipping_pieces_keeps_their_boundaries)
         {"box openers", [] { skip_pieces_not_opening_boxes(); },
          [](const std::string& piece) { return piece[0] == 'b' || piece.rfind("  b", 0) == 0; }},
     };
-    for (const auto& skip : skips) {
+    for (int way = 0; way < 4; ++way) {
+        const auto& skip = skips[way / 2];
+        skip_wide = way % 2 == 1;
+        if (skip_wide && !wide_available)
+            continue;
         std::mt19937 random(1222);
         for (int round = 0; round < 40; ++round) {
             std::string bytes;
@@ -237,7 +243,8 @@ TEST(input_stream, skipping_pieces_keeps_their_boundaries)
                 if (skip.may_open(line))
                     expected.push_back(line);
             }
-            ASSERT_EQ(read, expected) << skip.name << ", round " << round;
+            ASSERT_EQ(read, expected) << skip.name << (skip_wide ? ", 32 bytes" : ", 16 bytes") << ", round " << round;
         }
     }
+    skip_wide = wide_available;
 }

@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZANDREL_AVX2_SKIP 1
+#endif
 
 #include "driver/input_stream.h"
 
@@ -116,7 +120,58 @@ template <bool boxes>
 }
 #endif
 
+#if defined(ZANDREL_AVX2_SKIP)
+// skip_blocks thirty-two bytes at a time, for processors with AVX2 only. A
+// piece may now begin up to 31 bytes before a run of blocks without a line
+// feed and end up to 32 after it, so the walk takes over after six such
+// blocks: 31 + 6 * 32 + 32 = 255.
+__attribute__((target("avx2"))) std::size_t skip_wide_blocks(const char* text, std::size_t pos, std::size_t end,
+                                                             char first, char second, bool boxes)
+{
+    constexpr std::size_t wide = 32;
+    const std::size_t read_past = boxes ? 2 : 0;
+    const __m256i line_feed = _mm256_set1_epi8('\n');
+    const __m256i first_byte = _mm256_set1_epi8(first);
+    const __m256i second_byte = _mm256_set1_epi8(second);
+    std::size_t piece = pos;
+    unsigned after_feed = 0;
+    unsigned blocks_without = 0;
+    for (std::size_t at = pos; at + wide + read_past <= end; at += wide) {
+        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
+        auto feeds = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, line_feed)));
+        __m256i other = _mm256_cmpeq_epi8(bytes, second_byte);
+        if (boxes) {
+            __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + 1));
+            __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + 2));
+            other = _mm256_and_si256(_mm256_and_si256(other, _mm256_cmpeq_epi8(next, _mm256_set1_epi8(' '))),
+                                     _mm256_cmpeq_epi8(after, _mm256_set1_epi8('b')));
+        }
+        auto may_open = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, first_byte), other)));
+        unsigned starts = ((feeds << 1) | after_feed) & may_open;
+        if (starts != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(starts));
+        if (feeds != 0) {
+            piece = at + wide - static_cast<std::size_t>(__builtin_clz(feeds));
+            blocks_without = 0;
+        } else if (++blocks_without == 7) {
+            return piece;
+        }
+        after_feed = feeds >> (wide - 1);
+    }
+    return piece;
+}
+#endif
+
 }  // namespace
+
+#if defined(ZANDREL_AVX2_SKIP)
+bool skip_wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+bool skip_wide = false;
+#endif
 
 std::size_t read_line(char (&buffer)[line_capacity])
 {
@@ -183,7 +238,12 @@ void skip_pieces(char first, char second, May_open may_open)
     while (pos != end && !may_open(text, pos, end)) {
 #if defined(__SSE2__)
         if constexpr (!observing) {
+#if defined(ZANDREL_AVX2_SKIP)
+            std::size_t next = skip_wide ? skip_wide_blocks(text, pos, end, first, second, boxes)
+                                         : skip_blocks<boxes>(text, pos, end, first, second);
+#else
             std::size_t next = skip_blocks<boxes>(text, pos, end, first, second);
+#endif
             if (next != pos) {
                 pos = next;
                 continue;
