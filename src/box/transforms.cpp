@@ -1,6 +1,8 @@
 #include "box/transforms.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "scan/scene_scan.h"
 
@@ -17,6 +19,17 @@ void reset_transform_state()
 
 namespace {
 
+// Scenes turn boxes by a few angles over and over (15, 30, 45 and 90
+// degrees and their multiples), so the cosine and sine of the latest angles
+// are kept, each in the slot its bits choose. They are the library's own
+// values, so keeping them changes no bit. Slot keys of 0 are empty: a zero
+// angle never gets here.
+struct remembered_turn {
+    std::uint64_t radians;  // the angle's bits
+    double cosine, sine;
+};
+std::array<remembered_turn, 256> remembered_turns;
+
 // cos(+-0) is exactly 1 and sin(+-0) exactly +-0, so a zero angle, the most
 // common one, needs no call; the turn itself is still evaluated in full.
 void cos_sin(double radians, double& cosine, double& sine)
@@ -24,10 +37,15 @@ void cos_sin(double radians, double& cosine, double& sine)
     if (radians == 0) {
         cosine = 1;
         sine = radians;
-    } else {
-        cosine = std::cos(radians);
-        sine = std::sin(radians);
+        return;
     }
+    auto bits = std::bit_cast<std::uint64_t>(radians);
+    static_assert(remembered_turns.size() == 256, "the slot is the top eight bits of the mixed key");
+    remembered_turn& turn = remembered_turns[(bits * 0x9E3779B97F4A7C15u) >> 56];
+    if (turn.radians != bits)
+        turn = {bits, std::cos(radians), std::sin(radians)};
+    cosine = turn.cosine;
+    sine = turn.sine;
 }
 
 }  // namespace
