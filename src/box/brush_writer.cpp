@@ -1,6 +1,11 @@
 #include "box/brush_writer.h"
 
+#include <climits>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "box/box_record.h"
 #include "common/map_int.h"
@@ -12,18 +17,45 @@ namespace {
 // zero. A corner stands in two or three faces, so it is made once per brush.
 using point_text = fixed_text<48>;  // "( ", three numbers of at most 11 and two blanks, " ) "
 
-void make_point_text(point_text& text, const box_corner& c)
+void make_point_text(point_text& text, const int (&c)[3])
 {
     char* out = text.chars.data();
     *out++ = '(';
     *out++ = ' ';
-    out = map_format::put_value(out, to_map_int(c.x));
+    out = map_format::put_value(out, c[0]);
     *out++ = ' ';
-    out = map_format::put_value(out, to_map_int(c.y));
+    out = map_format::put_value(out, c[1]);
     *out++ = ' ';
-    out = map_format::put_value(out, to_map_int(c.z));
+    out = map_format::put_value(out, c[2]);
     std::memcpy(out, " ) ", 3);
     text.size = static_cast<std::size_t>(out + 3 - text.chars.data());
+}
+
+// to_map_int of every corner coordinate. Two at a time where the processor
+// can: its truncation gives INT_MIN for anything outside the 32-bit range
+// and for NaN, and those few, with -2^31 itself, go through to_map_int.
+void cut_corners(int (&cut)[8][3])
+{
+#if defined(__SSE2__)
+    static_assert(sizeof box_corners == 24 * sizeof(double), "the corners' coordinates stand one after the other");
+    const double* coordinates = &box_corners[0].x;
+    int* out = &cut[0][0];
+    __m128i outside = _mm_setzero_si128();
+    for (int i = 0; i < 24; i += 4) {
+        __m128i low = _mm_cvttpd_epi32(_mm_loadu_pd(coordinates + i));
+        __m128i high = _mm_cvttpd_epi32(_mm_loadu_pd(coordinates + i + 2));
+        __m128i four = _mm_unpacklo_epi64(low, high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
+        outside = _mm_or_si128(outside, _mm_cmpeq_epi32(four, _mm_set1_epi32(INT_MIN)));
+    }
+    if (_mm_movemask_epi8(outside) == 0)
+        return;
+#endif
+    for (std::size_t k = 0; k < 8; ++k) {
+        cut[k][0] = to_map_int(box_corners[k].x);
+        cut[k][1] = to_map_int(box_corners[k].y);
+        cut[k][2] = to_map_int(box_corners[k].z);
+    }
 }
 
 // What ends every face line: the texture name and the fixed texture fields.
@@ -69,9 +101,11 @@ void write_brush()
         observe_brush();
         return;  // the checker writes no map
     }
+    int cut[8][3];
+    cut_corners(cut);
     std::array<point_text, 8> points;
     for (int corner : corners_by_first_use)
-        make_point_text(points[static_cast<std::size_t>(corner)], box_corners[static_cast<std::size_t>(corner)]);
+        make_point_text(points[static_cast<std::size_t>(corner)], cut[corner]);
     face_end_text face_end = make_face_end_text();
 
     // The map compilers take a face's outward normal from the order of its
