@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -76,6 +77,23 @@ face_end_text make_face_end_text()
 // well before a face copies it.
 constexpr int corners_by_first_use[] = {3, 0, 7, 2, 6, 1, 4};
 
+// The six face lines, "  ", three point texts and the face end each; the
+// faces unrolled with their corners known while compiling, for one order of
+// the points or the other.
+template <bool Reversed>
+char* put_faces(char* out, const std::array<point_text, 8>& points, const face_end_text& face_end)
+{
+    [&]<std::size_t... F>(std::index_sequence<F...>) {
+        ((std::memcpy(out, "  ", 2),
+          out = map_format::put_value(out + 2, points[face_corners[F][Reversed ? 2 : 0]]),
+          out = map_format::put_value(out, points[face_corners[F][1]]),
+          out = map_format::put_value(out, points[face_corners[F][Reversed ? 0 : 2]]),
+          out = map_format::put_value(out, face_end)),
+         ...);
+    }(std::make_index_sequence<6>{});
+    return out;
+}
+
 }  // namespace
 
 bool box_is_inside_out()
@@ -117,16 +135,7 @@ void write_brush()
     constexpr std::size_t face_most = 2 + 3 * sizeof(point_text::chars) + sizeof(face_end_text::chars);
     char* out = reserve_map(opening.size() + 6 * face_most + closing.size());
     out = map_format::put_text(out, opening);
-    for (const auto& face : face_corners) {
-        const point_text& first = points[static_cast<std::size_t>(face[reverse ? 2 : 0])];
-        const point_text& second = points[static_cast<std::size_t>(face[1])];
-        const point_text& third = points[static_cast<std::size_t>(face[reverse ? 0 : 2])];
-        std::memcpy(out, "  ", 2);
-        out = map_format::put_value(out + 2, first);
-        out = map_format::put_value(out, second);
-        out = map_format::put_value(out, third);
-        out = map_format::put_value(out, face_end);
-    }
+    out = reverse ? put_faces<true>(out, points, face_end) : put_faces<false>(out, points, face_end);
     out = map_format::put_text(out, closing);
     commit_map(out);
 }
