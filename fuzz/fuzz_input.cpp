@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const char first = "ab \n"[operation / 4 % 4], second = "cl\t"[operation / 16 % 3];
             // pass 1's skip now and then: it stops at "b" and "  b"
             const bool boxes = operation / 64 % 4 == 0;
-            // 16 bytes at a time now and then, where the processor could take 32
+            // 16 bytes at a time now and then, where the processor could take 64
             static const bool wide_available = skip_wide;
             skip_wide = wide_available && operation % 8 != 2;
             std::size_t before = pov_in.pos;  // a skip stays within the buffer

@@ -196,7 +196,7 @@ TEST(input_stream, matches_the_model_on_random_inputs)
 // that are still read are exactly the model's pieces that may open (and
 // perhaps others that straddle the edge of the read buffer). Both skips: by
 // the first byte, and pass 1's, which passes over blanks not before " b";
-// 16 bytes at a time, and 32 where the processor can.
+// 16 bytes at a time, and 64 where the processor can.
 TEST(input_stream, skipping_pieces_keeps_their_boundaries)
 {
     const bool wide_available = skip_wide;
@@ -243,7 +243,7 @@ TEST(input_stream, skipping_pieces_keeps_their_boundaries)
                 if (skip.may_open(line))
                     expected.push_back(line);
             }
-            ASSERT_EQ(read, expected) << skip.name << (skip_wide ? ", 32 bytes" : ", 16 bytes") << ", round " << round;
+            ASSERT_EQ(read, expected) << skip.name << (skip_wide ? ", 64 bytes" : ", 16 bytes") << ", round " << round;
         }
     }
     skip_wide = wide_available;

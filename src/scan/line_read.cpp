@@ -1,6 +1,7 @@
 #include "scan/line_read.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -121,39 +122,49 @@ template <bool boxes>
 #endif
 
 #if defined(ZANDREL_AVX2_SKIP)
-// skip_blocks thirty-two bytes at a time, for processors with AVX2 only. A
-// piece may now begin up to 31 bytes before a run of blocks without a line
-// feed and end up to 32 after it, so the walk takes over after six such
-// blocks: 31 + 6 * 32 + 32 = 255.
+// Which of the 32 bytes at `text` are line feeds, and which may begin an
+// opener, as may_open_in_block has it.
+__attribute__((target("avx2"))) inline void wide_masks(const char* text, char first, char second, bool boxes,
+                                                       std::uint32_t& feeds, std::uint32_t& may_open)
+{
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+    feeds = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))));
+    __m256i other = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(second));
+    if (boxes) {
+        __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 1));
+        __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 2));
+        other = _mm256_and_si256(_mm256_and_si256(other, _mm256_cmpeq_epi8(next, _mm256_set1_epi8(' '))),
+                                 _mm256_cmpeq_epi8(after, _mm256_set1_epi8('b')));
+    }
+    may_open = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(first)), other)));
+}
+
+// skip_blocks 64 bytes at a time, for processors with AVX2 only. A piece may
+// now begin up to 63 bytes before a run of blocks without a line feed and
+// end up to 64 after it, so the walk takes over after two such blocks:
+// 63 + 2 * 64 + 64 = 255.
 __attribute__((target("avx2"))) std::size_t skip_wide_blocks(const char* text, std::size_t pos, std::size_t end,
                                                              char first, char second, bool boxes)
 {
-    constexpr std::size_t wide = 32;
+    constexpr std::size_t wide = 64;
     const std::size_t read_past = boxes ? 2 : 0;
-    const __m256i line_feed = _mm256_set1_epi8('\n');
-    const __m256i first_byte = _mm256_set1_epi8(first);
-    const __m256i second_byte = _mm256_set1_epi8(second);
     std::size_t piece = pos;
-    unsigned after_feed = 0;
+    std::uint64_t after_feed = 0;
     unsigned blocks_without = 0;
     for (std::size_t at = pos; at + wide + read_past <= end; at += wide) {
-        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
-        auto feeds = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, line_feed)));
-        __m256i other = _mm256_cmpeq_epi8(bytes, second_byte);
-        if (boxes) {
-            __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + 1));
-            __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + 2));
-            other = _mm256_and_si256(_mm256_and_si256(other, _mm256_cmpeq_epi8(next, _mm256_set1_epi8(' '))),
-                                     _mm256_cmpeq_epi8(after, _mm256_set1_epi8('b')));
-        }
-        auto may_open = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, first_byte), other)));
-        unsigned starts = ((feeds << 1) | after_feed) & may_open;
+        std::uint32_t low_feeds, low_open, high_feeds, high_open;
+        wide_masks(text + at, first, second, boxes, low_feeds, low_open);
+        wide_masks(text + at + 32, first, second, boxes, high_feeds, high_open);
+        std::uint64_t feeds = low_feeds | std::uint64_t{high_feeds} << 32;
+        std::uint64_t may_open = low_open | std::uint64_t{high_open} << 32;
+        std::uint64_t starts = ((feeds << 1) | after_feed) & may_open;
         if (starts != 0)
-            return at + static_cast<std::size_t>(__builtin_ctz(starts));
+            return at + static_cast<std::size_t>(__builtin_ctzll(starts));
         if (feeds != 0) {
-            piece = at + wide - static_cast<std::size_t>(__builtin_clz(feeds));
+            piece = at + wide - static_cast<std::size_t>(__builtin_clzll(feeds));
             blocks_without = 0;
-        } else if (++blocks_without == 7) {
+        } else if (++blocks_without == 3) {
             return piece;
         }
         after_feed = feeds >> (wide - 1);

@@ -20,7 +20,7 @@ std::size_t read_line(char (&buffer)[line_capacity]);
 // checker, it keeps a piece that begins with either byte after blanks, in
 // capitals or not, and tells the checker how many line ends it passed.
 void skip_pieces_not_starting_with(char first, char second);
-// Whether the skips take 32 bytes at a time, as processors with AVX2 can
+// Whether the skips take 64 bytes at a time, as processors with AVX2 can
 // (found out at the start), rather than 16; the tests try both ways.
 extern bool skip_wide;
 
