@@ -94,9 +94,13 @@ const char* take_axis(const char* p, float& d, char& axis)
     return axis == 'x' || axis == 'y' || axis == 'z' ? p + 1 : nullptr;
 }
 
+// A fixed text, compared whole: it holds no line feed, so a match never
+// reaches past the line's end (it may reach past the text in the buffer,
+// into bytes the buffer keeps for that, and the line's end is then not found).
 template <std::size_t N>
 bool take_word(const char*& p, const char (&word)[N])
 {
+    static_assert(N - 1 <= 16, "the read buffer keeps room for a comparison of 16 bytes past its end");
     if (std::memcmp(p, word, N - 1) != 0)
         return false;
     p += N - 1;

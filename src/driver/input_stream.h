@@ -18,8 +18,10 @@ inline constexpr std::size_t input_chunk_size = ZANDREL_INPUT_CHUNK_SIZE;
 static_assert(input_chunk_size >= 2);
 
 // Bytes after the buffer that are never filled and so stay zero: a scan in
-// the buffer that runs past the text it was given stops there at the latest.
-inline constexpr std::size_t input_read_ahead = 16;
+// the buffer that runs past the text it was given stops there at the latest,
+// and a comparison with a fixed text of up to 16 bytes, a few bytes into a
+// line at the buffer's very end, stays inside them.
+inline constexpr std::size_t input_read_ahead = 32;
 
 struct input_stream {
     std::FILE* file = nullptr;
