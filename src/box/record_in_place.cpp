@@ -73,11 +73,20 @@ unsigned digit_at(const char* p)
     return q;
 }
 
+// " %c" that must find a comma, and the blanks after it: the modeller's ", "
+// in one test.
+const char* take_comma(const char* p)
+{
+    if (p[0] == ',' && p[1] == ' ')
+        return p + 2;
+    return take(p, ',');
+}
+
 // " %f %c %f %c %f %c" with the modeller's commas and closing bracket.
 const char* take_vector(const char* p, float (&v)[3])
 {
     float a, b, c;
-    if (!(p = take_number(p, a)) || !(p = take(p, ',')) || !(p = take_number(p, b)) || !(p = take(p, ',')) ||
+    if (!(p = take_number(p, a)) || !(p = take_comma(p)) || !(p = take_number(p, b)) || !(p = take_comma(p)) ||
         !(p = take_number(p, c)) || !(p = take(p, '>')))
         return nullptr;
     v[0] = a, v[1] = b, v[2] = c;
