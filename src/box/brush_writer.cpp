@@ -67,7 +67,11 @@ face_end_text make_face_end_text()
 {
     face_end_text text;
     std::size_t name = std::strlen(texture_name.data());
-    std::memcpy(text.chars.data(), texture_name.data(), name);
+    // Texture names are short: mostly one fixed copy, its tail overwritten next.
+    if (name <= 16)
+        std::memcpy(text.chars.data(), texture_name.data(), 16);
+    else
+        std::memcpy(text.chars.data(), texture_name.data(), name);
     std::memcpy(text.chars.data() + name, texture_fields.data(), texture_fields.size());
     text.size = name + texture_fields.size();
     return text;
