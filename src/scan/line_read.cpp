@@ -367,22 +367,60 @@ void store_piece(char (&buffer)[line_capacity], const piece_in_place& piece)
     buffer[piece.length] = '\0';
 }
 
-bool read_word_in_place(scan_word& word)
+namespace {
+
+#if defined(__SSE2__)
+// Which of the sixteen bytes at `text` are white space, as is_white has it:
+// the blank, and 9 to 13.
+unsigned white_in_block(const char* text)
 {
-    const char* const text = pov_in.buffer;
-    const char* p = text + pov_in.pos;
-    const char* const end = text + pov_in.end;
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+    __m128i low = _mm_sub_epi8(bytes, _mm_set1_epi8(9));  // 9 to 13 become 0 to 4
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(4)), low);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, control)));
+}
+#endif
+
+// Where the white space at `p` ends, and where the word after it ends, when
+// both lie within `end`; the word is at most 254 characters.
+bool find_word(const char*& first, const char*& last, const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    // The modeller's indentation and name mostly fit in one block each.
+    if (end - p >= 32) {
+        unsigned before = ~white_in_block(p) & 0xFFFF;
+        if (before != 0) {
+            first = p + std::countr_zero(before);
+            unsigned after = white_in_block(first);
+            if (after != 0 && end - first >= 16) {
+                last = first + std::countr_zero(after);
+                return true;
+            }
+        }
+    }
+#endif
     while (p != end && is_white(*p))
         ++p;
-    const char* const first = p;
+    first = p;
     const char* const limit = end - first < 255 ? end : first + 254;
     while (p != limit && !is_white(*p))
         ++p;
-    if (p == limit)
-        return false;  // the word may go on past the buffer, or be cut at 255
-    std::size_t length = static_cast<std::size_t>(p - first);
+    last = p;
+    return p != limit;  // else the word may go on past the buffer, or be cut at 255
+}
+
+}  // namespace
+
+bool read_word_in_place(scan_word& word)
+{
+    const char* const text = pov_in.buffer;
+    const char *first, *last;
+    if (!find_word(first, last, text + pov_in.pos, text + pov_in.end))
+        return false;
+    std::size_t length = static_cast<std::size_t>(last - first);
     std::memcpy(word.data(), first, length);
     word[length] = '\0';
-    pov_in.pos = static_cast<std::size_t>(p - text);
+    pov_in.pos = static_cast<std::size_t>(last - text);
     return true;
 }
