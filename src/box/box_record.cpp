@@ -46,20 +46,20 @@ void store_unstored_line()
 }
 
 // The next line, when it is wholly in the read buffer and the reading in place is on.
-piece_in_place next_line_in_place()
+[[maybe_unused]] piece_in_place next_line_in_place()
 {
     if (records_in_place)
         return find_piece_in_place();
     return {nullptr, 0};
 }
 
-void take_line_in_place(const piece_in_place& line)
+[[maybe_unused]] void take_line_in_place(const piece_in_place& line)
 {
     pass_piece(line);
     unstored_line = line;
 }
 
-void take_line_in_place(const char* text, const char* end)
+[[maybe_unused]] void take_line_in_place(const char* text, const char* end)
 {
     take_line_in_place({text, static_cast<std::size_t>(end - text)});
 }

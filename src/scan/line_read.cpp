@@ -73,7 +73,7 @@ std::size_t copy_through_line_feed(char* out, const char* text, std::size_t coun
 // a blank only where "  b" begins, the one way a blank can begin one. Reads
 // two bytes past the block in that case.
 template <bool boxes>
-unsigned may_open_in_block(const char* text, char first, char second)
+[[maybe_unused]] unsigned may_open_in_block(const char* text, char first, char second)
 {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
     __m128i wanted = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(first));
@@ -124,7 +124,7 @@ template <bool boxes>
 #if defined(ZANDREL_AVX2_SKIP)
 // Which of the 32 bytes at `text` are line feeds, and which may begin an
 // opener, as may_open_in_block has it.
-__attribute__((target("avx2"))) inline void wide_masks(const char* text, char first, char second, bool boxes,
+[[maybe_unused]] __attribute__((target("avx2"))) inline void wide_masks(const char* text, char first, char second, bool boxes,
                                                        std::uint32_t& feeds, std::uint32_t& may_open)
 {
     __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
@@ -144,7 +144,7 @@ __attribute__((target("avx2"))) inline void wide_masks(const char* text, char fi
 // now begin up to 63 bytes before a run of blocks without a line feed and
 // end up to 64 after it, so the walk takes over after two such blocks:
 // 63 + 2 * 64 + 64 = 255.
-__attribute__((target("avx2"))) std::size_t skip_wide_blocks(const char* text, std::size_t pos, std::size_t end,
+[[maybe_unused]] __attribute__((target("avx2"))) std::size_t skip_wide_blocks(const char* text, std::size_t pos, std::size_t end,
                                                              char first, char second, bool boxes)
 {
     constexpr std::size_t wide = 64;
@@ -372,7 +372,7 @@ namespace {
 #if defined(__SSE2__)
 // Which of the sixteen bytes at `text` are white space, as is_white has it:
 // the blank, and 9 to 13.
-unsigned white_in_block(const char* text)
+[[maybe_unused]] unsigned white_in_block(const char* text)
 {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
     __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
