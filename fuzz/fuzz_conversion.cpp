@@ -1,6 +1,7 @@
 // The whole conversion on arbitrary bytes as the scene: both passes, every
 // converter. Every run must succeed, leave the scene as it was, and write a
-// map laid out by the file's rules.
+// map laid out by the file's rules; and the box records read in place must
+// give the very map that the general reading gives.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "box/box_record.h"
 #include "driver/run.h"
 
 namespace {
@@ -167,10 +169,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string scene_arg = scene_path, map_arg = map_path;
     char program[] = "zandrel";
     char* argv[] = {program, scene_arg.data(), map_arg.data(), nullptr};
+    records_in_place = false;
+    if (run_converter(3, argv) != 0)
+        fail("conversion of a readable scene failed");
+    std::string general = read_file(map_path);
+    records_in_place = true;
     if (run_converter(3, argv) != 0)
         fail("conversion of a readable scene failed");
     if (read_file(scene_path) != scene)
         fail("the scene file changed");
-    check_map(read_file(map_path));
+    std::string map = read_file(map_path);
+    if (map != general)
+        fail("the records read in place gave another map than the general reading");
+    check_map(map);
     return 0;
 }

@@ -61,14 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 2: {  // a skip passes over whole pieces that begin with neither byte
             const char first = "ab \n"[operation / 4 % 4], second = "cl\t"[operation / 16 % 3];
+            // pass 1's skip now and then: it stops at "b" and "  b"
+            const bool boxes = operation / 64 % 4 == 0;
+            // 16 bytes at a time now and then, where the processor could take 64
+            static const bool wide_available = skip_wide;
+            skip_wide = wide_available && operation % 8 != 2;
             std::size_t before = pov_in.pos;  // a skip stays within the buffer
-            skip_pieces_not_starting_with(first, second);
+            if (boxes)
+                skip_pieces_not_opening_boxes();
+            else
+                skip_pieces_not_starting_with(first, second);
             std::size_t skipped = pov_in.pos - before, covered = 0;
             std::string piece;
             while (covered < skipped) {
                 if (!model.line(piece))
                     fail("skip went past the end");
-                if (piece[0] == first || piece[0] == second)
+                if (boxes ? piece[0] == 'b' || piece.rfind("  b", 0) == 0 : piece[0] == first || piece[0] == second)
                     fail("skip passed over a piece it had to stop at");
                 covered += piece.size();
             }

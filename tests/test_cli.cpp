@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <list>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,6 +59,27 @@ void expect_only_files(const test::scratch_dir& dir, std::initializer_list<std::
     for (const auto& entry : std::filesystem::directory_iterator(dir.path))
         present.insert(test::utf8(entry.path().filename()));
     EXPECT_EQ(present, expected);
+}
+
+// Which file a path names, as the system tells files apart.
+std::pair<unsigned long long, unsigned long long> file_identity(const std::string& path)
+{
+#ifdef _WIN32
+    HANDLE file = CreateFileW(windows::widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!known)
+        return {0, 0};
+    return {info.dwVolumeSerialNumber, (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+#else
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0)
+        return {0, 0};
+    return {info.st_dev, info.st_ino};
+#endif
 }
 
 void write_scene(const test::scratch_dir& dir)
@@ -141,6 +163,9 @@ TEST(command_line, every_path_gives_its_messages_status_and_files)
         {"the null device as input", [](auto&) {}, {test::null_device, "out.map"}, 0,
          banner + input_ok + output_ok + completed, "",
          [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("out.map")), empty_world); }},
+        // One device, but no file that writing could lose.
+        {"the null device as input and map", [](auto&) {}, {test::null_device, test::null_device}, 0,
+         banner + input_ok + output_ok + completed, "", nullptr},
         {"input ending in Ctrl-Z is left as it was",
          [](const auto& dir) { test::write_file(dir.file("z.pov"), one_box_scene + "\x1a"); }, {"z.pov", "out.map"}, 0,
          banner + input_ok + output_ok + completed, "",
@@ -151,51 +176,144 @@ TEST(command_line, every_path_gives_its_messages_status_and_files)
     });
 }
 
-// The map path naming the scene itself would empty the scene before it is
-// read: it is refused like a map that cannot be opened, and the scene stays.
-TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept)
+// A map that exists is written over from its first byte and cut to the new
+// length at the end: it holds exactly the new map, whatever it held, and
+// stays the same file with its permissions.
+TEST(command_line, an_existing_map_is_replaced_by_exactly_the_new_map)
 {
     struct {
         const char* name;
-        std::function<bool(const test::scratch_dir&)> setup;  // false: not to be had here
-        const char* map;
+        std::string old;
     } cases[] = {
-        {"the same path", [](auto&) { return true; }, "scene.pov"},
-        {"the same path through ./", [](auto&) { return true; }, "./scene.pov"},
-        {"another spelling",
-         [](const auto& dir) { return std::filesystem::create_directory(dir.path / "sub"); }, "sub/../scene.pov"},
-        {"a hard link",
-         [](const auto& dir) {
-             std::error_code failed;
-             std::filesystem::create_hard_link(dir.path / "scene.pov", dir.path / "hard.map", failed);
-             return !failed;
-         },
-         "hard.map"},
-        {"a symbolic link",
-         [](const auto& dir) {
-             std::error_code failed;
-             std::filesystem::create_symlink("scene.pov", dir.path / "soft.map", failed);
-             return !failed;
-         },
-         "soft.map"},
-#ifdef _WIN32
-        {"another case and backslashes", [](auto&) { return true; }, ".\\SCENE.POV"},
-#endif
+        {"a longer map", std::string(200000, 'x')},
+        {"a shorter map", "old"},
+        {"an empty map", ""},
+        {"the same map", one_box_map},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::scratch_dir dir;
         write_scene(dir);
-        if (!c.setup(dir)) {
-            std::cout << "not on this system: " << c.name << "\n";
+        std::string map = dir.file("out.map");
+        test::write_file(map, c.old);
+        std::filesystem::permissions(test::to_path(map), std::filesystem::perms(0640));
+        auto identity = file_identity(map);
+        auto permissions = std::filesystem::status(test::to_path(map)).permissions();
+        test::run_result result = test::run_binary(dir, {"scene.pov", "out.map"});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, banner + input_ok + output_ok + completed);
+        EXPECT_EQ(test::read_file(map), one_box_map);
+        EXPECT_EQ(file_identity(map), identity);
+        EXPECT_NE(identity, std::make_pair(0ull, 0ull));
+        EXPECT_EQ(std::filesystem::status(test::to_path(map)).permissions(), permissions);
+    }
+}
+
+#ifdef _WIN32
+// The scene's folder through a drive letter of its own (DefineDosDeviceW),
+// or under Wine through Z:, its letter for the root of the Unix file system.
+struct other_drive_letter {
+    std::wstring drive;  // the letter made here, removed again at the end
+    std::wstring folder;
+    std::string path;    // the scene's path through the other letter; empty if there is none
+
+    other_drive_letter(const test::scratch_dir& dir, const std::string& name)
+    {
+        folder = std::filesystem::absolute(dir.path).make_preferred().wstring();
+        for (wchar_t letter = L'Y'; letter >= L'M' && path.empty(); --letter) {
+            std::wstring root = {letter, L':', L'\\'};
+            if (GetDriveTypeW(root.c_str()) != DRIVE_NO_ROOT_DIR)
+                continue;  // a letter in use
+            if (!DefineDosDeviceW(0, root.substr(0, 2).c_str(), folder.c_str()))
+                break;
+            drive = root.substr(0, 2);
+            use(test::utf8(std::filesystem::path(root) / test::to_path(name)));
+        }
+        using unix_name_of = char*(__stdcall*)(const wchar_t*);
+        auto unix_name = reinterpret_cast<unix_name_of>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        if (path.empty() && unix_name != nullptr) {
+            if (char* unix_folder = unix_name(folder.c_str())) {
+                std::string z = "Z:" + std::string(unix_folder) + "/" + name;
+                HeapFree(GetProcessHeap(), 0, unix_folder);
+                for (char& c : z)
+                    c = c == '/' ? '\\' : c;
+                use(z);
+            }
+        }
+    }
+    void use(const std::string& candidate)
+    {
+        if (std::filesystem::exists(test::to_path(candidate)))
+            path = candidate;
+    }
+    ~other_drive_letter()
+    {
+        if (!drive.empty())
+            DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive.c_str(), folder.c_str());
+    }
+};
+#endif
+
+// The map path naming the scene itself would empty the scene before it is
+// read: it is refused like a map that cannot be opened, and the scene stays.
+// The scene and the map are compared as the open files they are, so every
+// way of reaching one file counts.
+TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept)
+{
+#ifdef _WIN32
+    std::list<other_drive_letter> letters;  // made by a row, removed when the test ends
+#endif
+    struct {
+        const char* name;
+        std::function<std::string(const test::scratch_dir&)> map;  // empty: not to be had here
+        bool must_be_had = false;  // else the test is skipped, saying why
+    } cases[] = {
+        {"the same path", [](auto&) { return "scene.pov"; }},
+        {"the same path through ./", [](auto&) { return "./scene.pov"; }},
+        {"another spelling",
+         [](const auto& dir) { return std::filesystem::create_directory(dir.path / "sub") ? "sub/../scene.pov" : ""; }},
+        {"a hard link",
+         [](const auto& dir) {
+             std::error_code failed;
+             std::filesystem::create_hard_link(dir.path / "scene.pov", dir.path / "hard.map", failed);
+             return failed ? "" : "hard.map";
+         }},
+        {"a symbolic link",
+         [](const auto& dir) {
+             std::error_code failed;
+             std::filesystem::create_symlink("scene.pov", dir.path / "soft.map", failed);
+             return failed ? "" : "soft.map";
+         }},
+#ifdef _WIN32
+        {"another case and backslashes", [](auto&) { return ".\\SCENE.POV"; }},
+        {"the same file through another drive letter",
+         [&letters](const auto& dir) { return letters.emplace_back(dir, "scene.pov").path; }, true},
+#endif
+    };
+    std::string not_here;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scratch_dir dir;
+        write_scene(dir);
+        std::string map = c.map(dir);
+        if (map.empty()) {
+            if (c.must_be_had)
+                not_here += std::string(not_here.empty() ? "" : "; ") + c.name;
+            else
+                std::cout << "not on this system: " << c.name << "\n";
             continue;
         }
-        test::run_result result = test::run_binary(dir, {"scene.pov", c.map});
+        test::run_result result = test::run_binary(dir, {"scene.pov", map});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, banner + input_ok + "Error opening output file.\n" + syntax);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
     }
+    if (!not_here.empty())
+        GTEST_SKIP() << "no other drive letter for the scene's folder (DefineDosDeviceW failed, and this is not Wine "
+                        "with Z: for the Unix root): "
+                     << not_here;
 }
 
 // Scenes and maps in folders with blanks and letters beyond ASCII, as
@@ -231,23 +349,30 @@ TEST(command_line, a_pipe_as_input_is_converted_once_and_then_reported_as_unread
 {
     test::scratch_dir dir;
     write_scene(dir);
+    test::write_file(dir.file("out.map"), std::string(100000, 'x'));  // an old map, longer than what is written
     expect_read_once(test::run_shell(dir, "cat scene.pov | '" ZANDREL_BIN "' /dev/stdin out.map"), "/dev/stdin", dir);
 }
 
 TEST(command_line, a_write_that_fails_part_way_is_reported)
 {
-    // A file-size limit of some tens of KiB stops a map of about 500 KiB part way.
-    test::scratch_dir dir;
+    // A file-size limit of some tens of KiB stops a map of about 500 KiB part
+    // way, written as a new file or over an old one that is longer still.
     std::string scene = many_boxes(1000);
-    test::write_file(dir.file("scene.pov"), scene);
-    expect_write_failure(test::run_shell(dir, "ulimit -f 64; '" ZANDREL_BIN "' scene.pov out.map"));
-    // What was written before the failure is the start of the whole map.
-    std::string written = test::read_file(dir.file("out.map"));
     std::string whole = test::convert(scene);
-    EXPECT_GT(written.size(), 0u);
-    EXPECT_LT(written.size(), whole.size());
-    EXPECT_EQ(whole.compare(0, written.size(), written), 0);
-    EXPECT_EQ(test::read_file(dir.file("scene.pov")), scene);
+    for (const std::string& old : {std::string(), std::string(1000000, 'x')}) {
+        SCOPED_TRACE(old.empty() ? "a new map" : "over a longer map");
+        test::scratch_dir dir;
+        test::write_file(dir.file("scene.pov"), scene);
+        if (!old.empty())
+            test::write_file(dir.file("out.map"), old);
+        expect_write_failure(test::run_shell(dir, "ulimit -f 64; '" ZANDREL_BIN "' scene.pov out.map"));
+        // What was written before the failure, the start of the whole map, and nothing else.
+        std::string written = test::read_file(dir.file("out.map"));
+        EXPECT_GT(written.size(), 0u);
+        EXPECT_LT(written.size(), whole.size());
+        EXPECT_EQ(whole.compare(0, written.size(), written), 0);
+        EXPECT_EQ(test::read_file(dir.file("scene.pov")), scene);
+    }
 }
 
 // A read-only scene converts and stays as it was. As root, permission bits
@@ -345,6 +470,7 @@ TEST(command_line, a_map_another_handle_holds_cannot_be_opened)
 TEST(command_line, a_pipe_as_input_is_converted_once_and_then_reported_as_unreadable)
 {
     test::scratch_dir dir;
+    test::write_file(dir.file("out.map"), std::string(100000, 'x'));  // an old map, longer than what is written
     test::run_result result;
     std::string name;
     {

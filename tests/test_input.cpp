@@ -193,38 +193,58 @@ TEST(input_stream, matches_the_model_on_random_inputs)
 }
 
 // Passing over pieces must keep the line read's piece boundaries: the pieces
-// that are still read are exactly the model's pieces that begin with the two
-// bytes (and perhaps others that straddle the edge of the read buffer).
+// that are still read are exactly the model's pieces that may open (and
+// perhaps others that straddle the edge of the read buffer). Both skips: by
+// the first byte, and pass 1's, which passes over blanks not before " b";
+// 16 bytes at a time, and 64 where the processor can.
 TEST(input_stream, skipping_pieces_keeps_their_boundaries)
 {
-    std::mt19937 random(1222);
-    for (int round = 0; round < 40; ++round) {
-        std::string bytes;
-        while (bytes.size() < input_chunk_size + 3000) {
-            // lengths either side of one and two whole pieces, and ordinary ones
-            const std::size_t edges[] = {254, 255, 256, 509, 510, 511};
-            std::size_t length = random() % 4 == 0 ? edges[random() % 6] : random() % 40;
-            std::string line(length, 'x');
-            for (char& c : line)
-                c = "xbl  c"[random() % 6];
-            bytes += line + (random() % 10 == 0 ? "\r\n" : "\n");
+    const bool wide_available = skip_wide;
+    struct {
+        const char* name;
+        void (*skip)();
+        bool (*may_open)(const std::string&);
+    } skips[] = {
+        {"by first byte", [] { skip_pieces_not_starting_with('b', 'c'); },
+         [](const std::string& piece) { return piece[0] == 'b' || piece[0] == 'c'; }},
+        {"box openers", [] { skip_pieces_not_opening_boxes(); },
+         [](const std::string& piece) { return piece[0] == 'b' || piece.rfind("  b", 0) == 0; }},
+    };
+    for (int way = 0; way < 4; ++way) {
+        const auto& skip = skips[way / 2];
+        skip_wide = way % 2 == 1;
+        if (skip_wide && !wide_available)
+            continue;
+        std::mt19937 random(1222);
+        for (int round = 0; round < 40; ++round) {
+            std::string bytes;
+            while (bytes.size() < input_chunk_size + 3000) {
+                // lengths either side of one and two whole pieces, and ordinary ones
+                const std::size_t edges[] = {254, 255, 256, 509, 510, 511};
+                std::size_t length = random() % 4 == 0 ? edges[random() % 6] : random() % 40;
+                std::string line(length, 'x');
+                for (char& c : line)
+                    c = "xbl  c"[random() % 6];
+                bytes += line + (random() % 10 == 0 ? "\r\n" : "\n");
+            }
+            opened_input input(bytes);
+            std::vector<std::string> read;
+            std::string line;
+            for (;;) {
+                skip.skip();
+                if (!read_real_line(line))
+                    break;
+                if (skip.may_open(line))
+                    read.push_back(line);
+            }
+            input_model model(bytes);
+            std::vector<std::string> expected;
+            while (model.line(line)) {
+                if (skip.may_open(line))
+                    expected.push_back(line);
+            }
+            ASSERT_EQ(read, expected) << skip.name << (skip_wide ? ", 64 bytes" : ", 16 bytes") << ", round " << round;
         }
-        opened_input input(bytes);
-        std::vector<std::string> read;
-        std::string line;
-        for (;;) {
-            skip_pieces_not_starting_with('b', 'c');
-            if (!read_real_line(line))
-                break;
-            if (line[0] == 'b' || line[0] == 'c')
-                read.push_back(line);
-        }
-        input_model model(bytes);
-        std::vector<std::string> expected;
-        while (model.line(line)) {
-            if (line[0] == 'b' || line[0] == 'c')
-                expected.push_back(line);
-        }
-        ASSERT_EQ(read, expected) << "round " << round;
     }
+    skip_wide = wide_available;
 }

@@ -1,12 +1,14 @@
 #include "box/box_record.h"
 
 #include "box/brush_writer.h"
+#include "box/record_in_place.h"
 #include "box/transforms.h"
 #include "scan/scene_scan.h"
 
 box_vectors corner_vectors;
 std::array<box_corner, 8> box_corners;
 scan_word texture_name;
+bool records_in_place = true;
 
 void reset_box_state()
 {
@@ -29,21 +31,108 @@ void fill_box_corners()
 
 namespace {
 
+// A line read in place is not stored: the last one is stored into line_buf
+// before a general read, which may fail and leave line_buf as it is or
+// refill the buffer under the line, and at the end of the record, so that
+// line_buf always holds what the general reading leaves in it.
+piece_in_place unstored_line{};
+
+void store_unstored_line()
+{
+    if (unstored_line.text != nullptr) {
+        store_piece(line_buf, unstored_line);
+        unstored_line.text = nullptr;
+    }
+}
+
+// The next line, when it is wholly in the read buffer and the reading in place is on.
+[[maybe_unused]] piece_in_place next_line_in_place()
+{
+    if (records_in_place)
+        return find_piece_in_place();
+    return {nullptr, 0};
+}
+
+[[maybe_unused]] void take_line_in_place(const piece_in_place& line)
+{
+    pass_piece(line);
+    unstored_line = line;
+}
+
+[[maybe_unused]] void take_line_in_place(const char* text, const char* end)
+{
+    take_line_in_place({text, static_cast<std::size_t>(end - text)});
+}
+
+// A line of the record that nothing looks at.
+void read_ignored_line()
+{
+    if constexpr (!observing) {
+        if (piece_in_place line = next_line_in_place(); line.text != nullptr) {
+            take_line_in_place(line);
+            return;
+        }
+        store_unstored_line();
+    }
+    read_line(line_buf);
+}
+
+void read_texture_word()
+{
+    if constexpr (!observing) {
+        if (records_in_place && read_word_in_place(texture_name))
+            return;
+        store_unstored_line();
+    }
+    read_word(texture_name);
+}
+
+void read_transform_line(void (*dispatch_transform)(), [[maybe_unused]] record_level level)
+{
+    if constexpr (!observing) {
+        piece_bounds line = next_piece_bounds();
+        if (records_in_place) {
+            if (const char* end = apply_transform_in_place(line.text, line.limit, level)) {
+                take_line_in_place(line.text, end);
+                return;
+            }
+        }
+        store_unstored_line();
+    }
+    read_line(line_buf);
+    if constexpr (observing)
+        observe_transform_line();
+    dispatch_transform();
+}
+
+// The corner line in the modeller's layout, read in place; false, with
+// nothing read, for any other.
+bool read_corner_line_in_place()
+{
+    if constexpr (!observing) {
+        piece_bounds line = next_piece_bounds();
+        if (records_in_place) {
+            if (const char* end = scan_corners_in_place(line.text, line.limit, corner_vectors)) {
+                take_line_in_place(line.text, end);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The part of a record the two converters share once the corner line is
 // scanned: corners, texture block, three transform lines, brush.
-void read_rest_of_record(void (*dispatch_transform)())
+void read_rest_of_record(void (*dispatch_transform)(), record_level level)
 {
     fill_box_corners();
-    read_line(line_buf);  // texture {
-    read_word(texture_name);
-    read_line(line_buf);  // the rest of the texture word's line
-    read_line(line_buf);  // }
-    for (int step = 0; step < 3; ++step) {
-        read_line(line_buf);
-        if constexpr (observing)
-            observe_transform_line();
-        dispatch_transform();
-    }
+    read_ignored_line();  // texture {
+    read_texture_word();
+    read_ignored_line();  // the rest of the texture word's line
+    read_ignored_line();  // }
+    for (int step = 0; step < 3; ++step)
+        read_transform_line(dispatch_transform, level);
+    store_unstored_line();
     write_brush();
 }
 
@@ -106,19 +195,23 @@ void dispatch_nested_transform()
 void convert_box()
 {
     box_vectors& v = corner_vectors;
-    read_line(line_buf);
-    scan<"  %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(
-        line_buf, discard_char, v.x1, discard_char, v.y1, discard_char, v.z1, discard_char,
-        discard_char, discard_char, v.x2, discard_char, v.y2, discard_char, v.z2, discard_char);
-    read_rest_of_record(dispatch_top_level_transform);
+    if (!read_corner_line_in_place()) {
+        read_line(line_buf);
+        scan<"  %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(
+            line_buf, discard_char, v.x1, discard_char, v.y1, discard_char, v.z1, discard_char,
+            discard_char, discard_char, v.x2, discard_char, v.y2, discard_char, v.z2, discard_char);
+    }
+    read_rest_of_record(dispatch_top_level_transform, record_level::top);
 }
 
 void convert_box_nested()
 {
     box_vectors& v = corner_vectors;
-    read_line(line_buf);
-    scan<"    %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(
-        line_buf, discard_char, v.x1, discard_char, v.y1, discard_char, v.z1, discard_char,
-        discard_char, discard_char, v.x2, discard_char, v.y2, discard_char, v.z2, discard_char);
-    read_rest_of_record(dispatch_nested_transform);
+    if (!read_corner_line_in_place()) {
+        read_line(line_buf);
+        scan<"    %c %f %c %f %c %f %c %c %c %f %c %f %c %f %c">(
+            line_buf, discard_char, v.x1, discard_char, v.y1, discard_char, v.z1, discard_char,
+            discard_char, discard_char, v.x2, discard_char, v.y2, discard_char, v.z2, discard_char);
+    }
+    read_rest_of_record(dispatch_nested_transform, record_level::nested);
 }

@@ -1,6 +1,8 @@
 #include "box/transforms.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "scan/scene_scan.h"
 
@@ -17,6 +19,17 @@ void reset_transform_state()
 
 namespace {
 
+// Scenes turn boxes by a few angles over and over (15, 30, 45 and 90
+// degrees and their multiples), so the cosine and sine of the latest angles
+// are kept, each in the slot its bits choose. They are the library's own
+// values, so keeping them changes no bit. Slot keys of 0 are empty: a zero
+// angle never gets here.
+struct remembered_turn {
+    std::uint64_t radians;  // the angle's bits
+    double cosine, sine;
+};
+std::array<remembered_turn, 256> remembered_turns;
+
 // cos(+-0) is exactly 1 and sin(+-0) exactly +-0, so a zero angle, the most
 // common one, needs no call; the turn itself is still evaluated in full.
 void cos_sin(double radians, double& cosine, double& sine)
@@ -24,10 +37,15 @@ void cos_sin(double radians, double& cosine, double& sine)
     if (radians == 0) {
         cosine = 1;
         sine = radians;
-    } else {
-        cosine = std::cos(radians);
-        sine = std::sin(radians);
+        return;
     }
+    auto bits = std::bit_cast<std::uint64_t>(radians);
+    static_assert(remembered_turns.size() == 256, "the slot is the top eight bits of the mixed key");
+    remembered_turn& turn = remembered_turns[(bits * 0x9E3779B97F4A7C15u) >> 56];
+    if (turn.radians != bits)
+        turn = {bits, std::cos(radians), std::sin(radians)};
+    cosine = turn.cosine;
+    sine = turn.sine;
 }
 
 }  // namespace
@@ -53,8 +71,6 @@ box_corner rotate_point(box_corner p, const rotation& r)
     double y2 = x1 * r.sin_c + y1 * r.cos_c;
     return {x2, y2, z2};
 }
-
-namespace {
 
 void scale_corners(float fx, float fy, float fz)
 {
@@ -87,24 +103,51 @@ bool set_angles_by_axis(float d, char axis)
     }
 }
 
+void translate_corners(float dx, float dy, float dz)
+{
+    for (box_corner& c : box_corners) {
+        c.x = c.x + dx;
+        c.y = c.y + dy;
+        c.z = c.z + dz;
+    }
+}
+
+namespace {
+
+double box_corner::*coordinate_of(char axis)
+{
+    return axis == 'x' ? &box_corner::x : axis == 'y' ? &box_corner::y : axis == 'z' ? &box_corner::z : nullptr;
+}
+
+void move_along(double box_corner::*coordinate, float d)
+{
+    for (box_corner& c : box_corners)
+        c.*coordinate = c.*coordinate + d;
+}
+
 void translate_along_axis([[maybe_unused]] transform_op op)
 {
     float d = 0.0f;
     char axis = '\0';
     scan<" %s %f %c %c">(line_buf, discard_word, d, discard_char, axis);
-    double box_corner::*coordinate = axis == 'x' ? &box_corner::x
-                                   : axis == 'y' ? &box_corner::y
-                                   : axis == 'z' ? &box_corner::z
-                                                 : nullptr;
+    double box_corner::*coordinate = coordinate_of(axis);
     if constexpr (observing)
         observe_transform(op, coordinate != nullptr);
     if (coordinate == nullptr)
         return;
-    for (box_corner& c : box_corners)
-        c.*coordinate = c.*coordinate + d;
+    move_along(coordinate, d);
 }
 
 }  // namespace
+
+bool translate_along(char axis, float d)
+{
+    double box_corner::*coordinate = coordinate_of(axis);
+    if (coordinate == nullptr)
+        return false;
+    move_along(coordinate, d);
+    return true;
+}
 
 void apply_scale_vector()
 {
@@ -162,11 +205,7 @@ void apply_translate_vector()
 {
     scan<"%s %c %f %c %f %c %f %c">(line_buf, discard_word, discard_char, translate_offsets[0], discard_char,
          translate_offsets[1], discard_char, translate_offsets[2], discard_char);
-    for (box_corner& c : box_corners) {
-        c.x = c.x + translate_offsets[0];
-        c.y = c.y + translate_offsets[1];
-        c.z = c.z + translate_offsets[2];
-    }
+    translate_corners(translate_offsets[0], translate_offsets[1], translate_offsets[2]);
     if constexpr (observing)
         observe_transform(transform_op::translate_vector, true);
 }

@@ -26,6 +26,14 @@ void apply_translate_vector();
 void apply_translate_axis();
 void apply_translate_axis_nested();
 
+// What the operations do once their numbers are scanned, for the record
+// read in place (box/record_in_place.h), which scans them itself.
+void scale_corners(float fx, float fy, float fz);
+void rotate_corners();  // by rotate_angles
+bool set_angles_by_axis(float d, char axis);
+void translate_corners(float dx, float dy, float dz);
+bool translate_along(char axis, float d);  // false, and nothing moved, for a letter other than x, y, z
+
 // The cosines and sines of a turn about x by a, then about y by b, then
 // about z by c (degrees).
 struct rotation {

@@ -1,8 +1,14 @@
 #include "driver/file_names.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
 #include <windows.h>
 #include <shellapi.h>
+#else
+#include <fcntl.h>
 #endif
 
 #ifdef _WIN32
@@ -36,6 +42,14 @@ std::FILE* open_file(const char* name, const char* mode)
     return _wfopen(widen(name).c_str(), widen(mode).c_str());
 }
 
+int open_for_overwrite(const char* name)
+{
+    int fd = -1;
+    errno_t failed = _wsopen_s(&fd, widen(name).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _SH_DENYNO,
+                               _S_IREAD | _S_IWRITE);
+    return failed == 0 ? fd : -1;
+}
+
 std::filesystem::path file_path(const char* name)
 {
     return std::filesystem::path(widen(name));
@@ -64,6 +78,11 @@ command_line read_command_line(int argc, char* argv[])
 std::FILE* open_file(const char* name, const char* mode)
 {
     return std::fopen(name, mode);
+}
+
+int open_for_overwrite(const char* name)
+{
+    return open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
 }
 
 std::filesystem::path file_path(const char* name)

@@ -9,6 +9,8 @@
 #include <vector>
 
 std::FILE* open_file(const char* name, const char* mode);
+// Opens for writing only, created if missing, nothing emptied: a descriptor, or -1.
+int open_for_overwrite(const char* name);
 std::filesystem::path file_path(const char* name);
 
 // The command line as UTF-8 words: on Windows taken from the wide command

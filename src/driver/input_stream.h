@@ -17,10 +17,16 @@ inline constexpr std::size_t input_chunk_size = ZANDREL_INPUT_CHUNK_SIZE;
 // Room for a carried-over CR and at least one new byte.
 static_assert(input_chunk_size >= 2);
 
+// Bytes after the buffer that are never filled and so stay zero: a scan in
+// the buffer that runs past the text it was given stops there at the latest,
+// and a comparison with a fixed text of up to 16 bytes, a few bytes into a
+// line at the buffer's very end, stays inside them.
+inline constexpr std::size_t input_read_ahead = 32;
+
 struct input_stream {
     std::FILE* file = nullptr;
     // buffer[pos, end) holds text not yet consumed, already in text form.
-    char buffer[input_chunk_size];
+    char buffer[input_chunk_size + input_read_ahead];
     std::size_t pos = 0;
     std::size_t end = 0;
     bool pending_cr = false;  // a CR ended the last chunk; the next byte decides its fate

@@ -1,6 +1,6 @@
 #include "driver/map_output.h"
 
-#include "driver/file_names.h"
+#include "driver/map_file.h"
 
 output_stream map_out;
 
@@ -12,27 +12,39 @@ char* map_format::put_large_value(char* out, unsigned magnitude)
 bool open_output(const char* path)
 {
     map_out.length = 0;
+    map_out.written = 0;
     map_out.failed = false;
-    map_out.file = path == nullptr ? nullptr : open_file(path, "wb");
-    return map_out.file != nullptr;
+    map_out.file = open_map_file(path);
+    return map_out.file != -1;
 }
 
 void flush_map_buffer()
 {
-    if (map_out.length != 0 && !map_out.failed &&
-        std::fwrite(map_out.buffer, 1, map_out.length, map_out.file) != map_out.length)
-        map_out.failed = true;
+    if (map_out.length != 0 && !map_out.failed) {
+        std::size_t took = write_map_file(map_out.file, map_out.buffer, map_out.length);
+        map_out.written += took;
+        if (took != map_out.length)
+            map_out.failed = true;
+    }
     map_out.length = 0;
 }
 
 void close_output()
 {
-    if (map_out.file == nullptr)
+    if (map_out.file == -1)
         return;
     flush_map_buffer();
-    if (std::fflush(map_out.file) != 0)
+    if (is_disk_file(map_out.file) && !cut_map_file(map_out.file, map_out.written))
         map_out.failed = true;
-    if (std::fclose(map_out.file) != 0)
+    if (!close_map_file(map_out.file))
         map_out.failed = true;
-    map_out.file = nullptr;
+    map_out.file = -1;
+}
+
+void abandon_output()
+{
+    if (map_out.file != -1)
+        close_map_file(map_out.file);
+    map_out.file = -1;
+    map_out.length = 0;
 }

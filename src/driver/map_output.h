@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -32,17 +31,25 @@ struct fixed_text {
 };
 
 struct output_stream {
-    std::FILE* file = nullptr;
+    int file = -1;
     char buffer[output_chunk_size];
     std::size_t length = 0;
-    bool failed = false;  // a write, the flush or the close failed
+    std::uint64_t written = 0;  // bytes the file has taken, from its first
+    bool failed = false;        // a write, the cut or the close failed
 };
 
 extern output_stream map_out;
 
+// Opens the map for writing from its first byte; what it held stays until
+// close_output cuts it off.
 bool open_output(const char* path);
-// Writes what is buffered, flushes and closes; failures set `failed`.
+// Writes what is buffered and closes; a file on disk is first cut to the
+// bytes written, so that it holds exactly those, whether the run got to its
+// end or not. Failures set `failed`.
 void close_output();
+// Closes the map without writing or cutting anything: a map that must not
+// be written keeps every byte.
+void abandon_output();
 // Hands the buffered bytes to the file.
 void flush_map_buffer();
 

@@ -1,11 +1,8 @@
 #include "driver/run.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "box/box_record.h"
-#include "driver/file_names.h"
 #include "driver/input_stream.h"
+#include "driver/map_file.h"
 #include "driver/map_output.h"
 #include "scan/scene_scan.h"
 
@@ -16,13 +13,18 @@ namespace {
 
 constexpr const char* syntax_line = "Syntax: ZANDREL <input.pov> <output.map>\n";
 
-// True when the map path names the scene file itself, by any spelling or
-// link: opening it for writing would empty the scene before it is read.
-bool names_the_scene(const char* input_path, const char* output_path)
+// The map is opened without being emptied and compared with the open scene:
+// a map that is the scene itself, by whatever name, is refused before a
+// byte of it is written.
+bool open_map_apart_from_scene(const char* output_path)
 {
-    std::error_code ignored;
-    return output_path != nullptr && std::filesystem::is_regular_file(file_path(input_path), ignored) &&
-           std::filesystem::equivalent(file_path(input_path), file_path(output_path), ignored);
+    if (!open_output(output_path))
+        return false;
+    if (is_same_file(pov_in.file, map_out.file)) {
+        abandon_output();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -60,7 +62,7 @@ int run_converter(int argc, char* argv[])
         return 1;
     }
     std::fputs("Input File opened successfully.           \n", console_out);
-    if (names_the_scene(input_path, output_path) || !open_output(output_path)) {
+    if (!open_map_apart_from_scene(output_path)) {
         std::fputs("Error opening output file.\n", console_out);
         std::fputs(syntax_line, console_out);
         close_input();

@@ -1,10 +1,15 @@
 #include "scan/line_read.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZANDREL_AVX2_SKIP 1
 #endif
 
 #include "driver/input_stream.h"
@@ -63,26 +68,43 @@ std::size_t copy_through_line_feed(char* out, const char* text, std::size_t coun
 }
 
 #if defined(__SSE2__)
-// From `pos`, the start of a piece that begins with neither byte, to the next
-// piece that begins with either, sixteen bytes at a time: the byte after a
-// line feed is such a piece's first. It goes on only while every piece on
-// the way ends in its line feed within 255 characters, and returns where it
-// stopped: the piece found, or a piece start where the walk piece by piece
-// takes over (a long line, or the end of the buffer).
+// Which of the sixteen bytes at `text` may begin an opener, as a bit mask:
+// those equal to `first` or `second`; for pass 1's box openers (`boxes`),
+// a blank only where "  b" begins, the one way a blank can begin one. Reads
+// two bytes past the block in that case.
+template <bool boxes>
+[[maybe_unused]] unsigned may_open_in_block(const char* text, char first, char second)
+{
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    __m128i wanted = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(first));
+    __m128i other = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(second));
+    if constexpr (boxes) {
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 1));
+        __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 2));
+        other = _mm_and_si128(_mm_and_si128(other, _mm_cmpeq_epi8(next, _mm_set1_epi8(' '))),
+                              _mm_cmpeq_epi8(after, _mm_set1_epi8('b')));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(wanted, other)));
+}
+
+// From `pos`, the start of a piece that cannot open, to the next piece that
+// may, sixteen bytes at a time: the byte after a line feed is such a piece's
+// first. It goes on only while every piece on the way ends in its line feed
+// within 255 characters, and returns where it stopped: the piece found, or a
+// piece start where the walk piece by piece takes over (a long line, or the
+// end of the buffer).
+template <bool boxes>
 [[maybe_unused]] std::size_t skip_blocks(const char* text, std::size_t pos, std::size_t end, char first, char second)
 {
+    constexpr std::size_t read_past = boxes ? 2 : 0;
     const __m128i line_feed = _mm_set1_epi8('\n');
-    const __m128i first_byte = _mm_set1_epi8(first);
-    const __m128i second_byte = _mm_set1_epi8(second);
     std::size_t piece = pos;       // where the piece being passed over starts
     unsigned after_feed = 0;       // the block before ended in a line feed
     unsigned blocks_without = 0;   // blocks in a row without a line feed
-    for (std::size_t at = pos; at + block <= end; at += block) {
+    for (std::size_t at = pos; at + block + read_past <= end; at += block) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
         auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
-        auto wanted = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, first_byte), _mm_cmpeq_epi8(bytes, second_byte))));
-        unsigned starts = ((feeds << 1) | after_feed) & wanted;
+        unsigned starts = ((feeds << 1) | after_feed) & may_open_in_block<boxes>(text + at, first, second);
         if (starts != 0)
             return at + static_cast<std::size_t>(std::countr_zero(starts));
         if (feeds != 0) {
@@ -99,7 +121,68 @@ std::size_t copy_through_line_feed(char* out, const char* text, std::size_t coun
 }
 #endif
 
+#if defined(ZANDREL_AVX2_SKIP)
+// Which of the 32 bytes at `text` are line feeds, and which may begin an
+// opener, as may_open_in_block has it.
+[[maybe_unused]] __attribute__((target("avx2"))) inline void wide_masks(const char* text, char first, char second, bool boxes,
+                                                       std::uint32_t& feeds, std::uint32_t& may_open)
+{
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+    feeds = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))));
+    __m256i other = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(second));
+    if (boxes) {
+        __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 1));
+        __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 2));
+        other = _mm256_and_si256(_mm256_and_si256(other, _mm256_cmpeq_epi8(next, _mm256_set1_epi8(' '))),
+                                 _mm256_cmpeq_epi8(after, _mm256_set1_epi8('b')));
+    }
+    may_open = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(first)), other)));
+}
+
+// skip_blocks 64 bytes at a time, for processors with AVX2 only. A piece may
+// now begin up to 63 bytes before a run of blocks without a line feed and
+// end up to 64 after it, so the walk takes over after two such blocks:
+// 63 + 2 * 64 + 64 = 255.
+[[maybe_unused]] __attribute__((target("avx2"))) std::size_t skip_wide_blocks(const char* text, std::size_t pos, std::size_t end,
+                                                             char first, char second, bool boxes)
+{
+    constexpr std::size_t wide = 64;
+    const std::size_t read_past = boxes ? 2 : 0;
+    std::size_t piece = pos;
+    std::uint64_t after_feed = 0;
+    unsigned blocks_without = 0;
+    for (std::size_t at = pos; at + wide + read_past <= end; at += wide) {
+        std::uint32_t low_feeds, low_open, high_feeds, high_open;
+        wide_masks(text + at, first, second, boxes, low_feeds, low_open);
+        wide_masks(text + at + 32, first, second, boxes, high_feeds, high_open);
+        std::uint64_t feeds = low_feeds | std::uint64_t{high_feeds} << 32;
+        std::uint64_t may_open = low_open | std::uint64_t{high_open} << 32;
+        std::uint64_t starts = ((feeds << 1) | after_feed) & may_open;
+        if (starts != 0)
+            return at + static_cast<std::size_t>(__builtin_ctzll(starts));
+        if (feeds != 0) {
+            piece = at + wide - static_cast<std::size_t>(__builtin_clzll(feeds));
+            blocks_without = 0;
+        } else if (++blocks_without == 3) {
+            return piece;
+        }
+        after_feed = feeds >> (wide - 1);
+    }
+    return piece;
+}
+#endif
+
 }  // namespace
+
+#if defined(ZANDREL_AVX2_SKIP)
+bool skip_wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+bool skip_wide = false;
+#endif
 
 std::size_t read_line(char (&buffer)[line_capacity])
 {
@@ -151,23 +234,27 @@ namespace {
 
 }  // namespace
 
-void skip_pieces_not_starting_with(char first, char second)
+namespace {
+
+// The walk shared by both passes' skips; `may_open` says whether the piece
+// at a position may be an opener, and must keep it when unsure.
+template <bool boxes, typename May_open>
+void skip_pieces(char first, char second, May_open may_open)
 {
     const char* const text = pov_in.buffer;
     std::size_t pos = pov_in.pos;
     const std::size_t end = pov_in.end;
     [[maybe_unused]] std::size_t line_feeds = 0;
     [[maybe_unused]] bool at_line_start = true;
-    auto may_open = [&](std::size_t at) {
-        if constexpr (observing)
-            return may_begin_near_miss(text, at, end, first, second);
-        else
-            return text[at] == first || text[at] == second;
-    };
-    while (pos != end && !may_open(pos)) {
+    while (pos != end && !may_open(text, pos, end)) {
 #if defined(__SSE2__)
         if constexpr (!observing) {
-            std::size_t next = skip_blocks(text, pos, end, first, second);
+#if defined(ZANDREL_AVX2_SKIP)
+            std::size_t next = skip_wide ? skip_wide_blocks(text, pos, end, first, second, boxes)
+                                         : skip_blocks<boxes>(text, pos, end, first, second);
+#else
+            std::size_t next = skip_blocks<boxes>(text, pos, end, first, second);
+#endif
             if (next != pos) {
                 pos = next;
                 continue;
@@ -194,6 +281,25 @@ void skip_pieces_not_starting_with(char first, char second)
         if (pos != pov_in.pos)
             observe_skipped(line_feeds, at_line_start);
     pov_in.pos = pos;
+}
+
+}  // namespace
+
+void skip_pieces_not_starting_with(char first, char second)
+{
+    skip_pieces<false>(first, second, [first, second](const char* text, std::size_t at, std::size_t end) {
+        if constexpr (observing)
+            return may_begin_near_miss(text, at, end, first, second);
+        else
+            return text[at] == first || text[at] == second;
+    });
+}
+
+void skip_pieces_not_opening_boxes()
+{
+    skip_pieces<true>('b', ' ', [](const char* text, std::size_t at, std::size_t end) {
+        return text[at] == 'b' || (text[at] == ' ' && (end - at < 3 || (text[at + 1] == ' ' && text[at + 2] == 'b')));
+    });
 }
 
 void read_word(scan_word& word)
@@ -244,4 +350,77 @@ void read_word(scan_word& word)
     word[stored] = '\0';
     if constexpr (observing)
         observe_word(line_feeds, true);
+}
+
+const char* find_line_end(const char* p, const char* limit)
+{
+    if (p >= limit)
+        return nullptr;
+    std::size_t count = static_cast<std::size_t>(limit - p);
+    std::size_t line_feed = find_line_feed(p, count);
+    return line_feed == count ? nullptr : p + line_feed + 1;
+}
+
+void store_piece(char (&buffer)[line_capacity], const piece_in_place& piece)
+{
+    std::memcpy(buffer, piece.text, piece.length);
+    buffer[piece.length] = '\0';
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// Which of the sixteen bytes at `text` are white space, as is_white has it:
+// the blank, and 9 to 13.
+[[maybe_unused]] unsigned white_in_block(const char* text)
+{
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+    __m128i low = _mm_sub_epi8(bytes, _mm_set1_epi8(9));  // 9 to 13 become 0 to 4
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(4)), low);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, control)));
+}
+#endif
+
+// Where the white space at `p` ends, and where the word after it ends, when
+// both lie within `end`; the word is at most 254 characters.
+bool find_word(const char*& first, const char*& last, const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    // The modeller's indentation and name mostly fit in one block each.
+    if (end - p >= 32) {
+        unsigned before = ~white_in_block(p) & 0xFFFF;
+        if (before != 0) {
+            first = p + std::countr_zero(before);
+            unsigned after = white_in_block(first);
+            if (after != 0 && end - first >= 16) {
+                last = first + std::countr_zero(after);
+                return true;
+            }
+        }
+    }
+#endif
+    while (p != end && is_white(*p))
+        ++p;
+    first = p;
+    const char* const limit = end - first < 255 ? end : first + 254;
+    while (p != limit && !is_white(*p))
+        ++p;
+    last = p;
+    return p != limit;  // else the word may go on past the buffer, or be cut at 255
+}
+
+}  // namespace
+
+bool read_word_in_place(scan_word& word)
+{
+    const char* const text = pov_in.buffer;
+    const char *first, *last;
+    if (!find_word(first, last, text + pov_in.pos, text + pov_in.end))
+        return false;
+    std::size_t length = static_cast<std::size_t>(last - first);
+    std::memcpy(word.data(), first, length);
+    word[length] = '\0';
+    pov_in.pos = static_cast<std::size_t>(last - text);
+    return true;
 }

@@ -24,7 +24,7 @@ void reset_scan_state()
 bool scan_next_box_line()
 {
     if constexpr (!observing)
-        skip_pieces_not_starting_with('b', ' ');
+        skip_pieces_not_opening_boxes();
     if (!read_line(line_buf))
         return false;
     bool top_level_box = opens_box(line_buf);
