@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "box/box_record.h"
 #include "check/check_run.h"
+#include "check/scene_structure.h"
 #include "check/openers.h"
 #include "check/report.h"
 #include "support.h"
@@ -1055,6 +1057,78 @@ bool readme_shows(const std::string& command, const std::string& output)
 }
 
 }  // namespace
+
+// Scenes in the modeller's own layout, mostly: boxes at the top level and in
+// groups, groups with transforms, other shapes, lights and cameras, now and
+// then a box declared, cut out of a difference, commented out or written a
+// little otherwise.
+std::string modeller_scene(std::mt19937& random)
+{
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto number = [&] { return std::to_string(pick(200) - 100) + (pick(3) == 0 ? "." + std::to_string(pick(1000)) : ""); };
+    auto vector = [&] { return "<" + number() + ", " + number() + ", " + number() + ">"; };
+    const char* transforms[] = {"scale <1, 1, 1>", "scale 2", "scale <0, 1, 1>", "rotate <0, 0, 0>", "rotate <0, 30, 90>",
+                                "rotate 90*z", "rotate 45", "translate  <8, 0, 0>", "translate <8, 0, 0>",
+                                "translate -60*z", "translate 5", "scale 2*x"};
+    auto box = [&](const std::string& name, bool nested) {
+        std::string in = nested ? "    " : "  ";
+        std::string out = (nested ? "  box { // " : "box { // ") + name + "\n" + in + vector() + ", " + vector() + "\n";
+        out += in + "texture {\n" + in + "  T" + std::to_string(pick(3)) + "\n" + in + "}\n";
+        for (int t = 0; t < 3; ++t) {
+            std::string line = transforms[pick(12)];
+            if (nested && line.rfind("translate  <", 0) == 0)
+                line.erase(9, 1);
+            out += in + line + "\n";
+        }
+        return out + (nested ? "  }\n" : "}\n");
+    };
+    std::string scene = "camera {  // C\n  location  " + vector() + "\n\n\n\n\n}\n";
+    int objects = 1 + pick(10);
+    for (int i = 0; i < objects; ++i) {
+        std::string name = "B" + std::to_string(i);
+        switch (pick(9)) {
+        case 0: {
+            const char* group = pick(3) == 0 ? "difference" : pick(2) == 0 ? "intersection" : "union";
+            scene += std::string(group) + " { // G\n" + box(name, true) + box(name + "b", true) + "  " +
+                     transforms[pick(12)] + "\n}\n";
+            break;
+        }
+        case 1: scene += "/*\n" + box(name, false) + "*/\n"; break;
+        case 2: scene += "#declare " + name + " =\n" + box(name, false) + "object { " + name + " translate " + vector() + " }\n"; break;
+        case 3: scene += "sphere { // S\n  <0, 0, 0>, 4\n  texture {\n    T\n  }\n  " + std::string(transforms[pick(12)]) + "\n}\n"; break;
+        case 4: scene += "light_source {   // L\n  " + vector() + "\n  color rgb <" + number() + ", 1, 1>\n}\n"; break;
+        case 5: {
+            std::string b = box(name, false);
+            b.insert(b.find("  texture"), pick(2) == 0 ? "  // note\n" : "  texture { // old\n  }\n");
+            scene += b;
+            break;
+        }
+        default: scene += box(name, false);
+        }
+        if (pick(2) == 0)
+            scene += "\n";
+    }
+    return scene;
+}
+
+// The faster readings, zandrel's records read in place and the scene's plain
+// lines read at once, give the reports the general readings give.
+TEST(check, the_fast_readings_report_what_the_general_ones_do)
+{
+    std::mt19937 random(7);
+    for (int i = 0; i < 200; ++i) {
+        std::string scene = i % 2 == 0 ? modeller_scene(random) : generated_scene(random);
+        std::string reports[4];
+        for (int way = 0; way < 4; ++way) {
+            records_in_place = (way & 1) != 0;
+            plain_scene_lines = (way & 2) != 0;
+            reports[way] = check(scene, {"--list"}).out;
+        }
+        records_in_place = plain_scene_lines = true;
+        for (int way = 1; way < 4; ++way)
+            EXPECT_EQ(reports[way], reports[0]) << scene;
+    }
+}
 
 // The summary's counts are those of the map the converter writes, scene for
 // scene, for well-formed and garbled scenes alike.

@@ -57,6 +57,8 @@ void store_unstored_line()
 {
     pass_piece(line);
     unstored_line = line;
+    if constexpr (observing)
+        observe_line(line.text, line.length);
 }
 
 [[maybe_unused]] void take_line_in_place(const char* text, const char* end)
@@ -67,38 +69,40 @@ void store_unstored_line()
 // A line of the record that nothing looks at.
 void read_ignored_line()
 {
-    if constexpr (!observing) {
-        if (piece_in_place line = next_line_in_place(); line.text != nullptr) {
-            take_line_in_place(line);
-            return;
-        }
-        store_unstored_line();
+    if (piece_in_place line = next_line_in_place(); line.text != nullptr) {
+        take_line_in_place(line);
+        return;
     }
+    store_unstored_line();
     read_line(line_buf);
 }
 
 void read_texture_word()
 {
-    if constexpr (!observing) {
-        if (records_in_place && read_word_in_place(texture_name))
-            return;
-        store_unstored_line();
-    }
+    if (records_in_place && read_word_in_place(texture_name))
+        return;
+    store_unstored_line();
     read_word(texture_name);
 }
 
+// A transform line in place tells the checker what the general reading
+// would: the line, that it is a transform line, its scan and its operation.
 void read_transform_line(void (*dispatch_transform)(), [[maybe_unused]] record_level level)
 {
-    if constexpr (!observing) {
-        piece_bounds line = next_piece_bounds();
-        if (records_in_place) {
-            if (const char* end = apply_transform_in_place(line.text, line.limit, level)) {
-                take_line_in_place(line.text, end);
-                return;
+    piece_bounds line = next_piece_bounds();
+    if (records_in_place) {
+        transform_in_place done;
+        if (const char* end = apply_transform_in_place(line.text, line.limit, level, done)) {
+            take_line_in_place(line.text, end);
+            if constexpr (observing) {
+                observe_transform_line();
+                observe_scan(done.numbers, done.numbers);
+                observe_transform(done.op, true);
             }
+            return;
         }
-        store_unstored_line();
     }
+    store_unstored_line();
     read_line(line_buf);
     if constexpr (observing)
         observe_transform_line();
@@ -109,13 +113,13 @@ void read_transform_line(void (*dispatch_transform)(), [[maybe_unused]] record_l
 // nothing read, for any other.
 bool read_corner_line_in_place()
 {
-    if constexpr (!observing) {
-        piece_bounds line = next_piece_bounds();
-        if (records_in_place) {
-            if (const char* end = scan_corners_in_place(line.text, line.limit, corner_vectors)) {
-                take_line_in_place(line.text, end);
-                return true;
-            }
+    piece_bounds line = next_piece_bounds();
+    if (records_in_place) {
+        if (const char* end = scan_corners_in_place(line.text, line.limit, corner_vectors)) {
+            take_line_in_place(line.text, end);
+            if constexpr (observing)
+                observe_scan(6, 6);
+            return true;
         }
     }
     return false;

@@ -137,7 +137,8 @@ const char* scan_corners_in_place(const char* line, const char* limit, box_vecto
 // with four blanks, one blank before a translation's bracket, and the
 // one-axis move reached by "    translat". Each word is followed here by a
 // blank, so the keyword the general scan takes is that word.
-const char* apply_transform_in_place(const char* line, const char* limit, record_level level)
+const char* apply_transform_in_place(const char* line, const char* limit, record_level level,
+                                     transform_in_place& done)
 {
     const bool top = level == record_level::top;
     const char* p = line;
@@ -152,6 +153,7 @@ const char* apply_transform_in_place(const char* line, const char* limit, record
             return nullptr;
         scale_factors = {1.0f, 1.0f, 1.0f};
         scale_corners(1.0f, 1.0f, 1.0f);
+        done = {transform_op::scale_vector, 3};
         return end;
     }
     if (take_word(p, "rotate <0, 0, 0>")) {
@@ -159,6 +161,7 @@ const char* apply_transform_in_place(const char* line, const char* limit, record
             return nullptr;
         rotate_angles = {0.0, -0.0, 0.0};
         rotate_corners();
+        done = {transform_op::rotate_vector, 3};
         return end;
     }
     if (take_word(p, "scale ")) {
@@ -167,12 +170,14 @@ const char* apply_transform_in_place(const char* line, const char* limit, record
                 return nullptr;
             scale_factors = {v[0], v[1], v[2]};
             scale_corners(v[0], v[1], v[2]);
+            done = {transform_op::scale_vector, 3};
             return end;
         }
         if (!(p = take_number(p, d)) || !(end = line_end_in_place(p, limit)))
             return nullptr;
         scale_factors = {d, d, d};
         scale_corners(d, d, d);
+        done = {transform_op::scale_uniform, 1};
         return end;
     }
     if (take_word(p, "rotate ")) {
@@ -180,10 +185,12 @@ const char* apply_transform_in_place(const char* line, const char* limit, record
             if (!(p = take_vector(p + 1, v)) || !(end = line_end_in_place(p, limit)))
                 return nullptr;
             rotate_angles = {v[0], -static_cast<double>(v[1]), v[2]};
+            done = {transform_op::rotate_vector, 3};
         } else {
             if (!(p = take_axis(p, d, axis)) || !(end = line_end_in_place(p, limit)))
                 return nullptr;
             set_angles_by_axis(d, axis);
+            done = {top ? transform_op::rotate_axis : transform_op::rotate_axis_nested, 1};
         }
         rotate_corners();
         return end;
@@ -195,11 +202,13 @@ const char* apply_transform_in_place(const char* line, const char* limit, record
                 return nullptr;
             translate_offsets = {v[0], v[1], v[2]};
             translate_corners(v[0], v[1], v[2]);
+            done = {transform_op::translate_vector, 3};
             return end;
         }
         if (!(p = take_axis(p, d, axis)) || !(end = line_end_in_place(p, limit)))
             return nullptr;
         translate_along(axis, d);
+        done = {top ? transform_op::translate_axis : transform_op::translate_axis_nested, 1};
         return end;
     }
     return nullptr;

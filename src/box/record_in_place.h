@@ -6,6 +6,7 @@
 #pragma once
 
 #include "box/box_record.h"
+#include "common/observe.h"
 
 enum class record_level { top, nested };
 
@@ -21,5 +22,11 @@ const char* scan_corners_in_place(const char* line, const char* limit, box_vecto
 
 // A transform line of the modeller's: a vector or single-factor scale, a
 // vector or single-axis rotation, a vector or single-axis translation, at
-// the record's indentation; its operation has run when this returns.
-const char* apply_transform_in_place(const char* line, const char* limit, record_level level);
+// the record's indentation; its operation has run when this returns, and
+// `done` says which it was and how many numbers its scan took.
+struct transform_in_place {
+    transform_op op;
+    int numbers;
+};
+const char* apply_transform_in_place(const char* line, const char* limit, record_level level,
+                                     transform_in_place& done);

@@ -45,6 +45,22 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
 {
     std::vector<std::string> warnings;
     std::array<point, 8> p = written_corners();
+    if (!turned) {
+        // Most brushes: not turned, inside the range, of some size along
+        // every axis. The faces are then square to the axes and sound.
+        bool sound = true;
+        for (std::size_t i = 0; i < 3 && sound; ++i) {
+            long long low = p[0][i], high = p[0][i];
+            for (int corner : used_corners) {
+                long long v = p[static_cast<std::size_t>(corner)][i];
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            sound = low != high && low >= -32768 && high <= 32767;
+        }
+        if (sound)
+            return warnings;
+    }
 
     long long farthest = 0;
     for (int corner : used_corners)

@@ -467,10 +467,104 @@ void report_cut_off(const zandrel_record& z, findings_out& out)
     add(out, z.line(), text);
 }
 
+// Whether zandrel's reading of a transform line in a plain form is exactly
+// the scene's: the operation its form calls for, with all its numbers. The
+// numbers are then the same, read from the same text the same way.
+bool reads_as_written(const transform_slot& t, const written_transform& w)
+{
+    const written_value& a = w.argument;
+    if (!a.plain || t.repeated || t.op_count == 0)
+        return false;
+    // A scale by 0 the scene takes as 1; zandrel does not.
+    if (w.kind == 's' && a.has_zero)
+        return false;
+    for (std::size_t i = 0; i < t.op_count; ++i) {
+        const op_seen& op = t.ops[i];
+        bool fits = false;
+        switch (w.kind) {
+        case 's':
+            fits = (a.form == 'v' && op.op == transform_op::scale_vector && op.scan.numbers == 3) ||
+                   (a.form == 'n' && op.op == transform_op::scale_uniform && op.scan.numbers == 1);
+            break;
+        case 'r':
+            fits = (a.form == 'v' && op.op == transform_op::rotate_vector && op.scan.numbers == 3) ||
+                   (a.form == 'a' && (op.op == transform_op::rotate_axis || op.op == transform_op::rotate_axis_nested) &&
+                    op.took_effect);
+            break;
+        case 't':
+            fits = (a.form == 'v' && op.op == transform_op::translate_vector && op.scan.numbers == 3) ||
+                   (a.form == 'a' &&
+                    (op.op == transform_op::translate_axis || op.op == transform_op::translate_axis_nested) &&
+                    op.took_effect);
+            break;
+        default: break;
+        }
+        if (!fits)
+            return false;
+    }
+    return t.op_count == 1;
+}
+
+// The record in the modeller's layout all through, each line holding what
+// the layout has there, in the plain forms zandrel reads as written: the box
+// is exactly the scene's, and nothing needs working out.
+bool reads_as_written(const zandrel_record& z, const box_block& b)
+{
+    if (z.failed_reads != 0 || z.piece_count != 8 || !b.complete || b.transform_count != 3 ||
+        z.transform_count != 3 || z.corner_scan.numbers != 6)
+        return false;
+    const read_piece& corner = z.pieces[1];
+    const read_piece& open = z.pieces[2];
+    const read_piece& rest = z.pieces[3];
+    const read_piece& close = z.pieces[4];
+    if (!corner.starts_line || items_on(b, corner.line) != (item_corner1 | item_corner2) || !b.corners[0].plain ||
+        !b.corners[1].plain || b.corners[0].line != corner.line || b.corners[1].line != corner.line)
+        return false;
+    if (!open.starts_line || items_on(b, open.line) != item_texture_open)
+        return false;
+    if (!(z.word_found && b.has_texture && b.name_is_texture_name && b.name_line == z.word_line &&
+          b.texture_name == z.word) ||
+        (items_on(b, rest.line) & ~item_texture_name) != 0)
+        return false;
+    if (!close.starts_line || items_on(b, close.line) != item_texture_close)
+        return false;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const transform_slot& t = z.transforms[k];
+        const read_piece& p = z.pieces[t.piece];
+        const written_transform& w = b.transforms[k];
+        if (!p.starts_line || w.line != p.line || !reads_as_written(t, w))
+            return false;
+    }
+    return true;
+}
+
+// The block with every plain value worked out from its line's text.
+box_block resolved(const box_block& b, const scene_reading& r)
+{
+    box_block out = b;
+    auto resolve = [&](written_value& w) {
+        if (w.plain) {
+            w.value = value_of(w, recent_line(r, w.line));
+            w.plain = false;
+        }
+    };
+    resolve(out.corners[0]);
+    resolve(out.corners[1]);
+    for (std::size_t k = 0; k < out.transform_count; ++k)
+        resolve(out.transforms[k].argument);
+    return out;
+}
+
 }  // namespace
 
-void compare_box(const zandrel_record& z, const box_block& b, const scene_reading& r, findings_out& out)
+void compare_box(const zandrel_record& z, const box_block& block, const scene_reading& r, findings_out& out)
 {
+    if (reads_as_written(z, block)) {
+        for (const std::string& w : z.brush_warnings)
+            add(out, z.line(), object_named(z) + " " + w);
+        return;
+    }
+    const box_block b = resolved(block, r);
     const std::size_t before = out.size();
     if (z.failed_reads > 0) {
         report_cut_off(z, out);

@@ -183,7 +183,8 @@ void report_entity_context(const object_opening& o, std::string_view line, findi
 {
     bool camera = o.kind == object_kind::camera;
     const char* kind = camera ? "camera" : "light source";
-    std::string text(line);
+    // Zandrel takes the line, or a piece of a longer one, as an opener.
+    std::string text(line.substr(o.column % 255 == 0 ? o.column : 0));
     bool converted = camera ? opens_camera(text.c_str()) : opens_light_source(text.c_str());
     if (!o.declared_as.empty()) {
         if (converted)
@@ -193,8 +194,14 @@ void report_entity_context(const object_opening& o, std::string_view line, findi
                                                     "it only where it is used");
         return;
     }
-    if (o.first_on_line)
-        return;  // the second pass tells what becomes of a line that begins with it
+    if (o.first_on_line) {
+        // A line that begins with it opens it for zandrel only in the exact
+        // form: else it is a near miss.
+        if (!converted)
+            if (auto miss = near_miss_opener(line, 1))
+                add(out, o.line, *miss);
+        return;
+    }
     add(out, o.line,
         "the " + std::string(kind) + " on line " + std::to_string(o.line) + " (" + shown_opener(line) +
             ") is not converted: zandrel converts a " + kind + " only when its line begins " +
@@ -204,14 +211,29 @@ void report_entity_context(const object_opening& o, std::string_view line, findi
 void report_group_transform(const group_transform& g, std::string_view line, const group_members& members,
                             findings_out& out)
 {
-    if (g.in_declaration || is_identity(g.transform) || (members.boxes == 0 && members.lights == 0))
+    if (g.in_declaration || (members.boxes == 0 && members.lights == 0))
+        return;
+    written_transform w = g.transform;
+    // The modeller's identities, "<0, 0, 0>" and "<1, 1, 1>", known without their values.
+    if (w.argument.plain && (w.kind == 'r' || w.kind == 't') && w.argument.all_zero)
+        return;
+    if (w.argument.plain && w.kind == 's' && w.argument.zero_or_one)
+        return;
+    if (w.argument.plain) {
+        w.argument.value = value_of(w.argument, line);
+        w.argument.plain = false;
+    }
+    if (is_identity(w))
         return;
     std::string reached;
     bool several = members.boxes + members.lights > 1;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < members.names.size(); ++i)
+        names.push_back(members.names[i].empty() ? "the box at line " + std::to_string(members.lines[i])
+                                                 : (members.boxes == 1 ? "box " : "") + quoted(members.names[i]));
     if (members.boxes == 1) {
-        reached = members.names.front();
+        reached = names.front();
     } else if (members.boxes > 1) {
-        std::vector<std::string> names = members.names;
         if (members.boxes > static_cast<long>(names.size()))
             names.push_back(std::to_string(members.boxes - static_cast<long>(names.size())) + " more");
         reached = "the boxes " + joined(names);
@@ -223,10 +245,4 @@ void report_group_transform(const group_transform& g, std::string_view line, con
             std::to_string(g.group_line) + "), is applied to nothing: zandrel does not carry a group's transform " +
             "to what stands in it, so " + reached + (several ? " stay where they" : " stays where it") +
             " would be without it; give each box the transform in its own lines");
-}
-
-void report_near_miss_entity(long line, std::string_view text, findings_out& out)
-{
-    if (auto miss = near_miss_opener(text, 1))
-        add(out, line, *miss);
 }

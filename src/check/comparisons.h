@@ -45,13 +45,10 @@ void report_entity_context(const object_opening& o, std::string_view line, findi
 // A group's own transform: `boxes` names the boxes of the group zandrel
 // converts (a few, and how many there are in all).
 struct group_members {
-    std::vector<std::string> names;
+    std::vector<std::string> names;  // the first few, as their opening lines give them
+    std::vector<long> lines;         // and the lines they open on
     long boxes = 0;
     long lights = 0;
 };
 void report_group_transform(const group_transform& g, std::string_view line, const group_members& members,
                             findings_out& out);
-
-// A line of pass 2 that opens nothing: a camera or light source opener
-// written otherwise.
-void report_near_miss_entity(long line, std::string_view text, findings_out& out);

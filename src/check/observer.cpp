@@ -102,11 +102,6 @@ struct pass_state {
     long point_entities = 0;
     long first_player_start = 0;  // the line of the camera the game starts the player at
     std::vector<group_entry> groups;  // pass 1: the groups open in the scene's reading
-    struct line_check {
-        long line;
-        std::string text;
-    };
-    std::deque<line_check> line_checks;  // pass 2: lines that open nothing
 };
 
 std::array<pass_state, 2> passes;
@@ -218,11 +213,14 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
                     // A box inside another one's block: its lines are not followed.
                     finish_record(ps, *t, out);
                 }
-                if (o.declared_as.empty()) {
+                if (o.declared_as.empty() && !ps.groups.empty()) {
+                    // Named as they are reported only if a group's transform is.
                     std::string name = object_name(t->z.first().text());
                     for (group_entry& g : ps.groups) {
-                        if (g.members.names.size() < 3)
-                            g.members.names.push_back(name.empty() ? the_object(t->z) : "box " + quoted(name));
+                        if (g.members.names.size() < 3) {
+                            g.members.names.push_back(name);
+                            g.members.lines.push_back(t->z.line());
+                        }
                         ++g.members.boxes;
                     }
                 }
@@ -325,13 +323,6 @@ void follow_scene(pass_state& ps, bool to_the_end)
     for (tracked_record* t : ps.records)
         if (!t->done && (to_the_end || t->z.line() < read - 2 * 64))
             finish_record(ps, *t, out);
-    while (!ps.line_checks.empty() && ps.line_checks.front().line <= read) {
-        const auto& c = ps.line_checks.front();
-        if (comment_around(ps.scene, c.line) == 0)
-            report_near_miss_entity(c.line, c.text, out);
-        ps.line_checks.pop_front();
-        put_findings(ps, out);
-    }
     while (!ps.records.empty() && ps.records.front()->done && ps.records.front()->last_line < read) {
         ps.spare.push_back(ps.records.front());
         ps.records.pop_front();
@@ -431,7 +422,6 @@ bool reset_observer(const char* path, bool list)
         ps.point_entities = 0;
         ps.first_player_start = 0;
         ps.groups.clear();
-        ps.line_checks.clear();
     }
     sources = {};
     cr_only = false;
@@ -452,6 +442,13 @@ bool reset_observer(const char* path, bool list)
         }
         cr_only = lone >= 2 && lone > feeds;
         utf16 = got >= 2 && ((sample[0] == '\xFF' && sample[1] == '\xFE') || (sample[0] == '\xFE' && sample[1] == '\xFF'));
+        // A byte-order mark: harmless before a line that opens nothing. A box
+        // on line 1 is told of where the scene's reading finds it lost.
+        std::string first_line(sample, std::min<std::size_t>(got, 258));
+        std::string rest = first_line.rfind("\xEF\xBB\xBF", 0) == 0 ? first_line.substr(3) : std::string();
+        if (utf16 || (!rest.empty() && (opens_camera(rest.c_str()) || opens_light_source(rest.c_str()))))
+            if (auto mark = byte_order_mark(first_line))
+                passes[0].findings.push_back({1, true, *mark, {}});
     }
     return true;
 }
@@ -469,8 +466,6 @@ long next_line_of(int pass_index)
     for (const tracked_record* t : ps.records)
         if (!t->done)
             line = std::min(line, t->z.line());
-    if (!ps.line_checks.empty())
-        line = std::min(line, ps.line_checks.front().line);
     return line;
 }
 
@@ -635,7 +630,7 @@ void observe_transform_line()
     if (z.transform_count == z.transforms.size())
         return;
     transform_slot& t = z.transforms[z.transform_count++];
-    t = {};
+    t.op_count = 0;  // its operations are filled as they run
     t.piece = z.piece_count - 1;
     t.repeated = s.last_read_failed;
     if (!s.last_read_failed) {
@@ -690,8 +685,10 @@ void observe_transform(transform_op op, bool took_effect)
         if (op == transform_op::rotate_vector || took_effect)
             sources.angles = line;
         for (double angle : rotate_angles) {
+            if (angle == 0)
+                continue;  // most turns are by nothing
             z.square_turns = z.square_turns && std::fmod(angle, 90.0) == 0;
-            z.turned = z.turned || angle != 0;
+            z.turned = true;
         }
         break;
     case transform_op::translate_axis:
@@ -767,27 +764,11 @@ void observe_step_end()
 {
     pass_state& ps = pass();
     zandrel_record& z = current(ps);
-    if (observed_pass == 0 && z.piece_count > 0 && z.line() == 1 && z.first().starts_line) {
-        // A byte-order mark: harmless before a line that opens nothing; a box
-        // on line 1 is told of where the scene's reading finds it lost.
-        std::string_view text = z.first().text();
-        bool utf16 = text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
-        std::string rest(text.substr(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0));
-        bool entity = rest.size() != text.size() && (opens_camera(rest.c_str()) || opens_light_source(rest.c_str()));
-        if (utf16 || entity)
-            if (auto mark = byte_order_mark(text))
-                ps.findings.push_front({1, true, *mark, {}});
-    }
     if (z.kind != opener::none) {
         ps.current->last_line = last_line_of(z);
         ps.records.push_back(ps.current);
         ps.current = nullptr;
     } else {
-        // A line of pass 2 that opens nothing may be a near miss; a
-        // byte-order mark before line 1 is told of by pass 1.
-        if (observed_pass == 1 && z.piece_count > 0 && z.first().starts_line &&
-            !(z.line() == 1 && z.first().text().rfind("\xEF\xBB\xBF", 0) == 0))
-            ps.line_checks.push_back({z.line(), std::string(z.first().text())});
         clear_record(*ps.current);
     }
     follow_scene(ps, false);

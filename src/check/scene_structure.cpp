@@ -486,6 +486,14 @@ void open_brace(scene_reading& r, std::size_t i)
 void end_blocks_left_open(scene_reading& r, bool closing_brace)
 {
     state& s = *r.inner;
+    if (s.stack.empty())
+        return;
+    {
+        // Mostly nothing to do: the quick test first.
+        const open_block& top = s.stack.back();
+        if (top.content_indent >= 0 && !(top.content_indent > top.indent && s.indent <= top.indent))
+            return;
+    }
     while (!s.stack.empty() && s.stack_overflow == 0) {
         // An object's own lines may stray to the left; an inner block (a
         // texture, say) that a line of the object's level follows was left open.
@@ -875,29 +883,35 @@ bool is_word_char(char c)
 }
 
 // A number as the modeller writes it, "-12.5", ended by a blank, a comma, a
-// ">", a "*" or the line's end: its float as zandrel reads it, taken the
-// way the general reading takes a sign and a number.
-bool plain_number(const char*& p, double& value)
+// ">", a "*" or the line's end; what it is, 0, 1 or another number, goes
+// into `out`'s marks.
+bool plain_number(const char*& p, written_value& out)
 {
     const char* q = p;
-    bool negative = *q == '-';
-    if (negative)
+    if (*q == '-')
         ++q;
     if (!is_digit(*q))
         return false;
+    bool nonzero = false;
     const char* digits = q;
-    while (is_digit(*q))
-        ++q;
+    for (; is_digit(*q); ++q)
+        nonzero |= *q != '0';
+    const char* integer_end = q;
+    bool fraction_nonzero = false;
     if (*q == '.') {
         ++q;
-        while (is_digit(*q))
-            ++q;
+        for (; is_digit(*q); ++q)
+            fraction_nonzero |= *q != '0';
     }
-    if (!(*q == ' ' || *q == ',' || *q == '>' || *q == '*' || *q == '\0'))
+    if (!(*q == ' ' || *q == ',' || *q == '>' || *q == '*' || *q == '\0' || *q == '\r' || *q == '\n'))
         return false;
-    value = number_value(std::string_view(digits, static_cast<std::size_t>(q - digits)));
-    if (negative)
-        value = -value;
+    bool zero = !nonzero && !fraction_nonzero;
+    // 1, 01, 1.0: a one (with no minus sign).
+    bool one = *p != '-' && !fraction_nonzero && integer_end > digits && integer_end[-1] == '1' &&
+               std::all_of(digits, integer_end - 1, [](char c) { return c == '0'; });
+    out.has_zero = out.has_zero || zero;
+    out.all_zero = out.all_zero && zero;
+    out.zero_or_one = out.zero_or_one && (zero || one);
     p = q;
     return true;
 }
@@ -908,18 +922,17 @@ void skip_blanks(const char*& p)
         ++p;
 }
 
-// "<a, b, c>": its value and shape as the general reading gives them.
+// "<a, b, c>", its shape as the general reading gives it.
 bool plain_vector(const char*& p, written_value& out)
 {
     const char* q = p;
     if (*q != '<')
         return false;
     ++q;
-    scene_value v;
     vector_shape shape;
     for (int i = 0; i < 3; ++i) {
         skip_blanks(q);
-        if (!plain_number(q, v.v[static_cast<std::size_t>(i)]))
+        if (!plain_number(q, out))
             return false;
         skip_blanks(q);
         if (*q != (i < 2 ? ',' : '>'))
@@ -928,46 +941,38 @@ bool plain_vector(const char*& p, written_value& out)
             shape.comma_without_blank = true;
         ++q;
     }
-    v.known = true;
-    v.size = 3;
     shape.bracketed = true;
     shape.components = 3;
     shape.numbers = 3;
-    out.present = true;
-    out.value = v;
     out.shape = shape;
+    out.form = 'v';
     p = q;
     return true;
 }
 
 // A transform's argument as the modeller writes it: "<a, b, c>", "a" or
-// "a*x"; with nothing after it on the line.
-bool plain_argument(const char*& p, written_value& out)
+// "a*x". Its value is left to value_of.
+bool plain_argument(const char*& p, const char* line_start, written_value& out)
 {
     const char* q = p;
+    out.all_zero = out.zero_or_one = true;
     if (*q == '<') {
         if (!plain_vector(q, out))
             return false;
     } else {
-        double d = 0;
-        if (!plain_number(q, d))
+        if (!plain_number(q, out))
             return false;
-        scene_value v;
-        v.known = true;
-        if (*q == '*' && (q[1] == 'x' || q[1] == 'y' || q[1] == 'z') && !is_word_char(q[2])) {
-            // d * x: each component d times 1 or 0, as the general reading works it out.
-            v.size = 3;
-            for (std::size_t k = 0; k < 3; ++k)
-                v.v[k] = static_cast<double>(static_cast<float>(d * (k == static_cast<std::size_t>(q[1] - 'x') ? 1.0 : 0.0)));
+        out.form = 'n';
+        if (*q == '*' && (q[1] == 'x' || q[1] == 'y' || q[1] == 'z') && !is_word_char(q[2]) && !is_digit(q[2])) {
+            out.form = 'a';
+            out.zero_or_one = false;  // d*x: d and two zeros, left to value_of
             q += 2;
-        } else {
-            v.size = 1;
-            v.v[0] = d;
         }
-        out = {};
-        out.present = true;
-        out.value = v;
     }
+    out.present = true;
+    out.plain = true;
+    out.begin = static_cast<std::uint16_t>(p - line_start);
+    out.end = static_cast<std::uint16_t>(q - line_start);
     p = q;
     return true;
 }
@@ -988,7 +993,7 @@ bool read_plain_line(scene_reading& r)
     if (s.stack_overflow != 0 || s.declare_directive || s.declaring != 0 || s.placement_open ||
         r.comment_depth != 0 || r.text.size() >= line_part)
         return false;
-    const char* const text = r.text.c_str();
+    const char* const text = r.text.data();  // a NUL ends it
     const char* p = text;
     skip_blanks(p);
     if (*p == '\0')
@@ -1020,7 +1025,7 @@ bool read_plain_line(scene_reading& r)
             return false;
         skip_blanks(q);
         written_value argument;
-        if (!plain_argument(q, argument) || !rest_is_blank(q))
+        if (!plain_argument(q, text, argument) || !rest_is_blank(q))
             return false;
         argument.line = line;
         emit_group_move(r, kind, &argument);
@@ -1034,14 +1039,14 @@ bool read_plain_line(scene_reading& r)
             return false;
         const char* q = p;
         written_value first, second;
-        if (!plain_vector(q, first))
+        if (!plain_argument(q, text, first) || first.form != 'v')
             return false;
         skip_blanks(q);
         if (*q != ',')
             return false;
         ++q;
         skip_blanks(q);
-        if (!plain_vector(q, second) || !rest_is_blank(q))
+        if (!plain_argument(q, text, second) || second.form != 'v' || !rest_is_blank(q))
             return false;
         first.line = second.line = line;
         f.box.corners = {first, second};
@@ -1093,7 +1098,7 @@ bool read_plain_line(scene_reading& r)
         return false;
     skip_blanks(q);
     written_value argument;
-    if (!plain_argument(q, argument) || !rest_is_blank(q))
+    if (!plain_argument(q, text, argument) || !rest_is_blank(q))
         return false;
     argument.line = line;
     note_box_item(f, line, item_transform);
@@ -1103,6 +1108,260 @@ bool read_plain_line(scene_reading& r)
         w.line = line;
         w.argument = argument;
     }
+    return true;
+}
+
+// ---- a box record in the modeller's layout, read whole ---------------------
+
+// Exactly `indent` blanks at `p`; past them, or null.
+inline const char* exact_indent(const char* p, int indent)
+{
+    for (int i = 0; i < indent; ++i)
+        if (p[i] != ' ')
+            return nullptr;
+    return p[indent] == ' ' ? nullptr : p + indent;
+}
+
+// Only blanks left on the line, then its end (a CR LF or a LF): past the line
+// feed, or null.
+inline const char* line_done(const char* p)
+{
+    while (*p == ' ')
+        ++p;
+    if (*p == '\r')
+        ++p;
+    return *p == '\n' ? p + 1 : nullptr;
+}
+
+// A plain number at `p`, "-12.5", with what plain_number asks of its end;
+// past it, or null. `zero` is set for a number 0.
+inline const char* skim_number(const char* p, bool& zero)
+{
+    p += *p == '-';
+    if (!is_digit(*p))
+        return nullptr;
+    unsigned digits = 0;
+    do
+        digits |= static_cast<unsigned>(*p++ - '0');
+    while (is_digit(*p));
+    if (*p == '.')
+        for (++p; is_digit(*p); ++p)
+            digits |= static_cast<unsigned>(*p - '0');
+    char c = *p;
+    if (!(c == ' ' || c == ',' || c == '>' || c == '*' || c == '\r' || c == '\n'))
+        return nullptr;
+    zero = zero || digits == 0;
+    return p;
+}
+
+// A plain vector "<a, b, c>" at `p`, its shape and where it stands on the
+// line that begins at `line`; past it, or null.
+inline const char* skim_vector(const char* p, const char* line, written_value& out)
+{
+    const char* const first = p;
+    if (*p++ != '<')
+        return nullptr;
+    for (int i = 0; i < 3; ++i) {
+        while (*p == ' ')
+            ++p;
+        if (!(p = skim_number(p, out.has_zero)))
+            return nullptr;
+        while (*p == ' ')
+            ++p;
+        if (*p != (i < 2 ? ',' : '>'))
+            return nullptr;
+        if (i < 2 && is_digit(p[1]))
+            out.shape.comma_without_blank = true;
+        ++p;
+    }
+    out.present = out.plain = true;
+    out.form = 'v';
+    out.shape.bracketed = true;
+    out.shape.components = out.shape.numbers = 3;
+    out.begin = static_cast<std::uint16_t>(first - line);
+    out.end = static_cast<std::uint16_t>(p - line);
+    return p;
+}
+
+// A transform's plain argument: "<a, b, c>", "a" or "a*x".
+inline const char* skim_argument(const char* p, const char* line, written_value& out)
+{
+    if (*p == '<')
+        return skim_vector(p, line, out);
+    const char* const first = p;
+    if (!(p = skim_number(p, out.has_zero)))
+        return nullptr;
+    out.form = 'n';
+    if (*p == '*' && (p[1] == 'x' || p[1] == 'y' || p[1] == 'z') && !is_word_char(p[2]) && !is_digit(p[2])) {
+        out.form = 'a';
+        p += 2;
+    }
+    out.present = out.plain = true;
+    out.begin = static_cast<std::uint16_t>(first - line);
+    out.end = static_cast<std::uint16_t>(p - line);
+    return p;
+}
+
+// Where the first `count` line feeds from `p` on stand, before `end`; false
+// when fewer stand there.
+bool find_line_feeds(char* p, const char* end, char** feeds, int count)
+{
+    int found = 0;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    for (; found < count && p + 16 <= end; p += 16) {
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), feed)));
+        for (; mask != 0 && found < count; mask &= mask - 1)
+            feeds[found++] = p + std::countr_zero(mask);
+    }
+#endif
+    for (; found < count && p < end; ++p)
+        if (*p == '\n')
+            feeds[found++] = p;
+    return found == count;
+}
+
+// The nine lines of a box record in the modeller's layout, from its opener to
+// its "}", each holding exactly what the layout has there in the plain forms:
+// read at once, with exactly the effects of reading them line by line.
+// Pass 1 meets thousands of these for every other line. `target` is the last
+// line the pass is done with: the record's last line, its "}", may be the
+// one after it.
+bool read_plain_record(scene_reading& r, long target)
+{
+    state& s = *r.inner;
+    if (!r.plain_lines || r.comment_depth != 0 || s.declare_directive || s.declaring != 0 || s.placement_open ||
+        s.stack_overflow != 0 || s.box_open || r.line + 8 > target || s.stack.size() + 2 >= most_depth)
+        return false;
+    if (!s.stack.empty() && s.stack.back().role != block_role::object)
+        return false;
+    char* const buffer = r.buffer.data();
+    char* const first = buffer + r.pos;
+    const char* const end = buffer + r.end;
+    int outer;
+    if (end - first > 10 && std::memcmp(first, "box { //", 8) == 0)
+        outer = 0;
+    else if (end - first > 10 && std::memcmp(first, "  box { //", 10) == 0)
+        outer = 2;
+    else
+        return false;
+    // The nine lines, each whole in the buffer; starts[k] is where line k begins.
+    std::array<char*, 9> feeds;
+    if (!find_line_feeds(first, std::min<const char*>(end, first + 8 * line_part), feeds.data(), 9))
+        return false;
+    std::array<char*, 10> starts;
+    starts[0] = first;
+    for (std::size_t k = 0; k < 9; ++k)
+        starts[k + 1] = feeds[k] + 1;
+    const int inner = outer + 2;
+    const char* p;
+    written_value corners[2];
+    // The corner line.
+    if (!(p = exact_indent(starts[1], inner)) || !(p = skim_vector(p, starts[1], corners[0])))
+        return false;
+    while (*p == ' ')
+        ++p;
+    if (*p++ != ',')
+        return false;
+    while (*p == ' ')
+        ++p;
+    if (!(p = skim_vector(p, starts[1], corners[1])) || line_done(p) != starts[2])
+        return false;
+    // The texture block: "texture {", the name, "}".
+    if (!(p = exact_indent(starts[2], inner)) || std::memcmp(p, "texture", 7) != 0)
+        return false;
+    p += 7;
+    while (*p == ' ')
+        ++p;
+    if (*p++ != '{' || line_done(p) != starts[3])
+        return false;
+    const char* name = exact_indent(starts[3], inner + 2);
+    if (name == nullptr || !is_word_start(*name))
+        return false;
+    p = name;
+    while (is_word_char(*p))
+        ++p;
+    const char* const name_end = p;
+    if (line_done(p) != starts[4])
+        return false;
+    if (!(p = exact_indent(starts[4], inner)) || *p != '}' || line_done(p + 1) != starts[5])
+        return false;
+    // Three transform lines.
+    std::array<written_transform, 3> transforms;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const char* line = starts[5 + k];
+        if (!(p = exact_indent(line, inner)))
+            return false;
+        char kind;
+        if (std::memcmp(p, "scale ", 6) == 0)
+            kind = 's', p += 6;
+        else if (std::memcmp(p, "rotate ", 7) == 0)
+            kind = 'r', p += 7;
+        else if (std::memcmp(p, "translate ", 10) == 0)
+            kind = 't', p += 10;
+        else
+            return false;
+        while (*p == ' ')
+            ++p;
+        transforms[k].kind = kind;
+        if (!(p = skim_argument(p, line, transforms[k].argument)) || line_done(p) != starts[6 + k])
+            return false;
+    }
+    if (!(p = exact_indent(starts[8], outer)) || *p != '}' || line_done(p + 1) != starts[9])
+        return false;
+
+    // The record fits: its lines, one after the other, as the line by line
+    // reading takes them. The opener first, as its tokens would open it.
+    const long opener = r.line + 1;
+    r.record_first_line = opener;
+    for (std::size_t k = 0; k < 9; ++k) {
+        char* line_end = feeds[k];
+        if (line_end > starts[k] && line_end[-1] == '\r')
+            --line_end;
+        *line_end = '\0';
+        r.record_lines[k] = std::string_view(starts[k], static_cast<std::size_t>(line_end - starts[k]));
+    }
+    r.line = opener;
+    r.text = r.record_lines[0];
+    // A group's transform names its boxes by their opening lines.
+    r.recent_texts[static_cast<std::size_t>(opener) % r.recent_texts.size()].assign(r.text.substr(0, 255));
+    s.first_part = true;
+    s.first_token = false;
+    s.indent = outer;
+    end_blocks_left_open(r, false);
+    r.tokens.clear();
+    r.tokens.push_back({token_kind::word, '\0', static_cast<std::uint32_t>(outer), static_cast<std::uint32_t>(outer + 3)});
+    r.tokens.push_back({token_kind::symbol, '{', static_cast<std::uint32_t>(outer + 4), static_cast<std::uint32_t>(outer + 5)});
+    open_brace(r, 1);  // opens the box and follows it: no other box is followed
+    followed_box& f = s.box;
+    box_block& b = f.box;
+    s.stack.back().content_indent = inner;
+    corners[0].line = corners[1].line = opener + 1;
+    b.corners = {corners[0], corners[1]};
+    b.has_texture = true;
+    b.texture_open_line = opener + 2;
+    b.texture_name.assign(name, static_cast<std::size_t>(name_end - name));
+    b.name_line = opener + 3;
+    b.name_is_texture_name = !is_texture_keyword(b.texture_name);
+    b.texture_close_line = opener + 4;
+    for (std::size_t k = 0; k < 3; ++k) {
+        written_transform& w = b.transforms[k];
+        w = transforms[k];
+        w.line = opener + 5 + static_cast<long>(k);
+        w.argument.line = w.line;
+    }
+    b.transform_count = 3;
+    // Its lines' items: the opener, as open_brace noted it, and the rest.
+    constexpr std::uint16_t items[] = {item_corner1 | item_corner2, item_texture_open, item_texture_name,
+                                       item_texture_close, item_transform, item_transform, item_transform};
+    for (std::size_t k = 0; k < 7; ++k)
+        b.lines[b.line_count++] = {opener + 1 + static_cast<long>(k), items[k]};
+    r.line = opener + 8;
+    r.text = r.record_lines[8];
+    r.pos = static_cast<std::size_t>(starts[9] - buffer);
+    pop_block(r, r.line, true);  // its "}": the box is done and handed over
+    r.record_first_line = 0;
     return true;
 }
 
@@ -1125,6 +1384,8 @@ bool read_view(scene_reading& r, std::string_view view, bool wanted, const scene
 // A block comment that opened or closed on the line just read.
 void note_comments(scene_reading& r, int depth_before)
 {
+    if (depth_before == r.comment_depth)
+        return;
     if (depth_before == 0 && r.comment_depth > 0) {
         if (r.comments.size() == scene_reading::remembered_comments)
             r.comments.pop_front();
@@ -1210,10 +1471,26 @@ void read_line(scene_reading& r)
     s.first_part = true;
     s.first_token = true;
     int depth_before = r.comment_depth;
-    read_part(r, r.text, line_ends);
-    if (r.line == 1 && r.text.rfind("\xEF\xBB\xBF", 0) == 0) {
+    const bool box_line = s.box_open;
+    // A line whole in the buffer is read where it stands, its line feed (or
+    // the CR before it) made the NUL that ends it; any other is copied.
+    char* const start = r.buffer.data() + r.pos;
+    std::size_t count = std::min(r.end - r.pos, line_part - 1);
+    if (const void* feed = std::memchr(start, '\n', count)) {
+        std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
+        r.pos += length + 1;
+        if (length > 0 && start[length - 1] == '\r')
+            --length;
+        start[length] = '\0';
+        r.text = std::string_view(start, length);
+        line_ends = true;
+    } else {
+        read_part(r, r.text_storage, line_ends);
+        r.text = r.text_storage;
+    }
+    if (r.line == 1 && r.text.substr(0, 3) == "\xEF\xBB\xBF") {
         r.utf8_mark = true;
-        r.text.erase(0, 3);
+        r.text.remove_prefix(3);
     }
     bool line_comment = r.full && line_ends && r.plain_lines && read_plain_line(r)
                             ? false
@@ -1221,16 +1498,18 @@ void read_line(scene_reading& r)
     note_comments(r, depth_before);
     s.first_part = false;
     // The rest of a long line: its tokens still count, its text is not kept.
+    const std::string_view first_part = r.text;
     while (!line_ends && read_part(r, r.part, line_ends)) {
         if (line_comment)
             continue;
-        std::swap(r.text, r.part);
+        r.text = r.part;
         depth_before = r.comment_depth;
         line_comment = read_view(r, r.text, false, which);
         note_comments(r, depth_before);
-        std::swap(r.text, r.part);
     }
-    r.recent_texts[static_cast<std::size_t>(r.line) % r.recent_texts.size()].assign(r.text, 0, 255);
+    r.text = first_part;
+    if (r.full && (box_line || s.box_open))
+        r.recent_texts[static_cast<std::size_t>(r.line) % r.recent_texts.size()].assign(r.text.substr(0, 255));
     if (s.box_open && r.line - s.box.box.opening.line >= most_block_lines) {
         s.box.box.complete = false;
         finish_box(r, 0);
@@ -1243,6 +1522,8 @@ void read_line(scene_reading& r)
 
 }  // namespace
 
+bool plain_scene_lines = true;
+
 bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sink sink)
 {
     close_scene_reading(r);
@@ -1254,8 +1535,10 @@ bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sin
     r.at_end = r.failed = false;
     r.full = full;
     r.sink = sink;
+    r.plain_lines = plain_scene_lines;
     r.line = 0;
-    r.text.clear();
+    r.text = {};
+    r.text_storage.clear();
     r.comment_depth = 0;
     r.wanted_entities.clear();
     r.comments.clear();
@@ -1281,7 +1564,10 @@ void close_scene_reading(scene_reading& r)
 void read_scene_through(scene_reading& r, long line)
 {
     while (r.line < line && input_left(r)) {
-        if (!r.full && !r.inner->entity_open && r.comment_depth == 0) {
+        if (r.full) {
+            if (read_plain_record(r, line))
+                continue;
+        } else if (!r.inner->entity_open && r.comment_depth == 0) {
             long limit = line;
             if (!r.wanted_entities.empty())
                 limit = std::min(limit, r.wanted_entities.front().line - 1);
@@ -1325,6 +1611,8 @@ long comment_around(const scene_reading& r, long line)
 
 std::string_view recent_line(const scene_reading& r, long line)
 {
+    if (r.record_first_line != 0 && line >= r.record_first_line && line < r.record_first_line + 9)
+        return r.record_lines[static_cast<std::size_t>(line - r.record_first_line)];
     if (line <= 0 || line > r.line || r.line - line >= static_cast<long>(r.recent_texts.size()))
         return {};
     return r.recent_texts[static_cast<std::size_t>(line) % r.recent_texts.size()];
@@ -1341,4 +1629,19 @@ std::string name_after_slashes(std::string_view line, std::size_t from)
     while (!name.empty() && is_white(name.back()))
         name.remove_suffix(1);
     return std::string(name);
+}
+
+scene_value value_of(const written_value& w, std::string_view line)
+{
+    if (!w.plain)
+        return w.value;
+    scene_value v;
+    if (w.end > line.size())
+        return v;
+    // The general reading of the plain text: its tokens and their value.
+    std::string text(line.substr(w.begin, w.end - w.begin));
+    int depth = 0;
+    std::vector<scene_token> tokens;
+    tokenize_line(text, depth, tokens);
+    return evaluate(text, tokens, 0, tokens.size());
 }

@@ -59,13 +59,25 @@ struct item_line {
     std::uint16_t items;
 };
 
-// A vector or number as written, with its value.
+// A vector or number as written, with its value. One in the modeller's
+// plain forms ("<a, b, c>", "a", "a*x") read by pass 1 without its tokens
+// keeps only where it stands, and its value is worked out from the line's
+// text when it is asked for (value_of, compare_box.cpp).
 struct written_value {
     bool present = false;
+    bool plain = false;  // `value` not worked out: the text at begin, end is a plain form
+    bool has_zero = false;  // a plain form with a number 0 in it
+    bool all_zero = false;     // a plain form whose every number is 0
+    bool zero_or_one = false;  // a plain form whose every number is 0 or 1
+    char form = 0;          // 'v', 'n' or 'a'
+    std::uint16_t begin = 0, end = 0;
     long line = 0;
     scene_value value;
     vector_shape shape;
 };
+
+// The value of a written value, plain or not; `line` is the text of its line.
+scene_value value_of(const written_value& w, std::string_view line);
 
 // A scale, rotate or translate statement: kind 's', 'r' or 't'; or 'm' for
 // a matrix and 'T' for a transform block, which zandrel never applies.
@@ -147,12 +159,12 @@ struct scene_reading {
     bool full = true;  // pass 1 follows everything; pass 2 comments and the blocks asked for
     scene_sink sink = nullptr;
     // Pass 1 reads the modeller's own lines of a box block at once, without
-    // taking them apart into tokens; off, every line goes the general way
-    // (the tests compare the two).
+    // taking them apart into tokens; off, every line goes the general way.
     bool plain_lines = true;
-    long line = 0;      // the last line read
-    std::string text;   // its text, at most its first few thousand characters
-    std::string part;   // a later part of a long line
+    long line = 0;           // the last line read
+    std::string_view text;   // its text, at most its first few thousand characters, NUL after it
+    std::string text_storage;  // where it is kept when it is not whole in the buffer
+    std::string part;          // a later part of a long line
     int comment_depth = 0;
     std::vector<scene_token> tokens;
 
@@ -169,8 +181,12 @@ struct scene_reading {
     // line it closes on (a very large number while it is open).
     static constexpr std::size_t remembered_comments = 4096;
     std::deque<std::pair<long, long>> comments;
-    // The first 255 characters of each recent line (pass 1).
+    // The first 255 characters of each recent line (pass 1), and the lines of
+    // a box record read whole, where they stand in the buffer while its
+    // events are handed over.
     std::array<std::string, 256> recent_texts;
+    long record_first_line = 0;
+    std::array<std::string_view, 9> record_lines;
 
     // The scene ends at a Ctrl-Z: on what line, and whether text follows it.
     bool ctrl_z = false;
@@ -181,6 +197,10 @@ struct scene_reading {
     struct state;  // the brace stack and the blocks being followed
     state* inner = nullptr;
 };
+
+// Whether readings opened from now on read the modeller's plain lines at
+// once (the tests compare the two ways).
+extern bool plain_scene_lines;
 
 bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sink sink);
 void close_scene_reading(scene_reading& r);

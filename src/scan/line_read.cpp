@@ -219,17 +219,26 @@ std::size_t read_line(char (&buffer)[line_capacity])
 
 namespace {
 
-// For the checker a line may be a near miss of an opener too: it is kept when
-// its first character after blanks, capitals aside, is either byte. A piece
-// whose blanks run past the buffer is kept; read_line takes it.
-[[maybe_unused]] bool may_begin_near_miss(const char* text, std::size_t at, std::size_t end, char first, char second)
+// The line feeds among text[0, count): the checker counts the lines a skip
+// passes over.
+[[maybe_unused]] std::size_t count_line_feeds(const char* text, std::size_t count)
 {
-    while (at != end && text[at] != '\n' && is_white(text[at]))
-        ++at;
-    if (at == end)
-        return true;
-    char c = static_cast<char>(text[at] | 0x20);
-    return c == first || c == second;
+    std::size_t feeds = 0;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    for (; at + block <= count; at += block) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        // A bit at a time: lines are short, so a block holds few line feeds,
+        // and a baseline x86-64 has no popcount instruction.
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed))); mask != 0;
+             mask &= mask - 1)
+            ++feeds;
+    }
+#endif
+    for (; at < count; ++at)
+        feeds += text[at] == '\n';
+    return feeds;
 }
 
 }  // namespace
@@ -248,7 +257,7 @@ void skip_pieces(char first, char second, May_open may_open)
     [[maybe_unused]] bool at_line_start = true;
     while (pos != end && !may_open(text, pos, end)) {
 #if defined(__SSE2__)
-        if constexpr (!observing) {
+        {
 #if defined(ZANDREL_AVX2_SKIP)
             std::size_t next = skip_wide ? skip_wide_blocks(text, pos, end, first, second, boxes)
                                          : skip_blocks<boxes>(text, pos, end, first, second);
@@ -256,6 +265,10 @@ void skip_pieces(char first, char second, May_open may_open)
             std::size_t next = skip_blocks<boxes>(text, pos, end, first, second);
 #endif
             if (next != pos) {
+                if constexpr (observing) {
+                    line_feeds += count_line_feeds(text + pos, next - pos);
+                    at_line_start = text[next - 1] == '\n';
+                }
                 pos = next;
                 continue;
             }
@@ -287,11 +300,8 @@ void skip_pieces(char first, char second, May_open may_open)
 
 void skip_pieces_not_starting_with(char first, char second)
 {
-    skip_pieces<false>(first, second, [first, second](const char* text, std::size_t at, std::size_t end) {
-        if constexpr (observing)
-            return may_begin_near_miss(text, at, end, first, second);
-        else
-            return text[at] == first || text[at] == second;
+    skip_pieces<false>(first, second, [first, second](const char* text, std::size_t at, std::size_t) {
+        return text[at] == first || text[at] == second;
     });
 }
 
@@ -421,6 +431,12 @@ bool read_word_in_place(scan_word& word)
     std::size_t length = static_cast<std::size_t>(last - first);
     std::memcpy(word.data(), first, length);
     word[length] = '\0';
+    if constexpr (observing) {
+        std::size_t line_feeds = 0;
+        for (const char* p = text + pov_in.pos; p != first; ++p)
+            line_feeds += *p == '\n';
+        observe_word(line_feeds, true);
+    }
     pov_in.pos = static_cast<std::size_t>(last - text);
     return true;
 }

@@ -18,13 +18,11 @@ void reset_scan_state()
 // Both openers are tested before either converter runs, so the lines a
 // converter leaves in line_buf never start a second conversion. Lines that
 // cannot begin an opener are passed over without being stored: line_buf is
-// only ever looked at by a converter, just after its opener. The checker
-// sees every line of pass 1, and in pass 2 every line that could be a
-// camera or light source, near misses included.
+// only ever looked at by a converter, just after its opener. The checker is
+// told how many lines each skip passes over.
 bool scan_next_box_line()
 {
-    if constexpr (!observing)
-        skip_pieces_not_opening_boxes();
+    skip_pieces_not_opening_boxes();
     if (!read_line(line_buf))
         return false;
     bool top_level_box = opens_box(line_buf);
