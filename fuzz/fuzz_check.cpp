@@ -132,6 +132,92 @@ void check_report(const std::string& report, const std::string& path, int status
         fail("exit status", std::to_string(status));
 }
 
+// For each line of the scene before its first Ctrl-Z: whether it begins
+// inside a block comment, as the scene's own reading follows them (nested,
+// not inside a "//" comment or a string).
+std::vector<bool> lines_in_comments(const std::string& scene)
+{
+    std::vector<bool> inside{false};
+    int depth = 0;
+    bool line_comment = false, string = false;
+    for (std::size_t i = 0; i < scene.size() && scene[i] != 26; ++i) {
+        char c = scene[i];
+        char next = i + 1 < scene.size() ? scene[i + 1] : '\0';
+        if (c == '\n') {
+            line_comment = string = false;
+            inside.push_back(depth > 0);
+            continue;
+        }
+        if (line_comment)
+            continue;
+        if (depth > 0) {
+            if (c == '*' && next == '/')
+                --depth, ++i;
+            else if (c == '/' && next == '*')
+                ++depth, ++i;
+        } else if (string) {
+            if (c == '\\' && next != '\n')
+                ++i;
+            else if (c == '"')
+                string = false;
+        } else if (c == '"') {
+            string = true;
+        } else if (c == '/' && next == '/') {
+            line_comment = true;
+        } else if (c == '/' && next == '*') {
+            depth = 1, ++i;
+        }
+    }
+    return inside;
+}
+
+// The rule the checker keeps whatever the scene means: every line that
+// begins with an exact opener, outside block comments, gets a note that it
+// becomes a brush or an entity of its kind, or a warning at that very line.
+void check_openers_accounted(const std::string& scene, const std::string& report, const std::string& path)
+{
+    // A scene zandrel cannot read at all gets one warning for the file.
+    if (scene.rfind("\xFF\xFE", 0) == 0 || scene.rfind("\xFE\xFF", 0) == 0)
+        return;
+    long lone_cr = 0, feeds = 0;
+    for (std::size_t i = 0; i < scene.size() && i < 65536; ++i) {
+        feeds += scene[i] == '\n';
+        lone_cr += scene[i] == '\r' && (i + 1 == scene.size() || i + 1 == 65536 || scene[i + 1] != '\n');
+    }
+    if (lone_cr >= 2 && lone_cr > feeds)
+        return;
+    std::vector<bool> in_comment = lines_in_comments(scene);
+    long line = 1;
+    for (std::size_t start = 0; start < scene.size(); ++line) {
+        std::size_t end = scene.find('\n', start);
+        std::string text = scene.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::size_t ctrl_z = text.find('\x1a');
+        bool last = ctrl_z != std::string::npos;
+        if (last)
+            text.resize(ctrl_z);
+        const char* kind = text.rfind("box { //", 0) == 0 || text.rfind("  box { //", 0) == 0 ? "brush"
+                           : text.rfind("camera {  //", 0) == 0                              ? "player start"
+                           : text.rfind("light_source {   /", 0) == 0                        ? "light"
+                                                                                              : nullptr;
+        if (kind != nullptr && !(static_cast<std::size_t>(line - 1) < in_comment.size() && in_comment[static_cast<std::size_t>(line - 1)])) {
+            std::string at = path + ":" + std::to_string(line) + ": ";
+            bool warned = report.find(at + "warning: ") != std::string::npos;
+            bool noted = false;
+            for (std::size_t found = report.find(at + "note: "); found != std::string::npos && !noted;
+                 found = report.find(at + "note: ", found + 1)) {
+                std::size_t end_of = report.find('\n', found);
+                std::string note = report.substr(found + at.size() + 6, end_of - found - at.size() - 6);
+                noted = what_it_becomes(note) == kind;
+            }
+            if (!warned && !noted)
+                fail("an opener neither converted nor warned of at its line", text);
+        }
+        if (last || end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -157,5 +243,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!errors.empty())
         fail("a readable scene gave an error", errors);
     check_report(report, path, status, count_of(scene, "\n") + 1);
+    check_openers_accounted(scene, report, path);
     return 0;
 }

@@ -468,7 +468,7 @@ TEST(check, an_opener_read_as_a_line_of_the_object_before_is_swallowed)
     std::string camera = "camera {  // C\n  location  <0, 0, 0>\n  up <0, 0, 1>\n}\n"
                          "light_source {   // Lamp\n  <0, 0, 64>\n  color rgb <1, 1, 1>\n}\n";
     expect_report(camera + good_box,
-                  "scene.pov:5: warning: \"light_source {   // Lamp\" opens a light source, but it is read as the 4th "
+                  "scene.pov:5: warning: \"light_source {   // Lamp\" opens a light source, but zandrel reads the line as the 4th "
                   "line of the camera at line 1, so this light source is not converted\n"
                   "scene.pov:1: note: the camera that reads it begins here; it has fewer lines than it should\n"
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
@@ -484,15 +484,25 @@ TEST(check, an_opener_read_as_a_line_of_the_object_before_is_swallowed)
         {"box { // A\n" + good_box + good_camera, 2,
          "\"box { // Floor\" opens a box, but zandrel reads the line as the corner line of the box at line 1"},
         {"camera {  // A\n" + good_camera + good_box, 2,
-         "\"camera {  // Camera01\" opens a camera, but it is read as the location line of the camera at line 1"},
+         "\"camera {  // Camera01\" opens a camera, but zandrel reads the line as the location line of the camera at line 1"},
         {good + "light_source {   // A\n" + lamp, 18,
-         "\"light_source {   // Lamp\" opens a light source, but it is read as the position line of the light source "
+         "\"light_source {   // Lamp\" opens a light source, but zandrel reads the line as the position line of the light source "
          "at line 17"},
     };
     for (const auto& c : first_lines) {
         report r = check(c.scene);
         EXPECT_NE(warning_at(r.out, c.line).find(c.says), std::string::npos) << c.scene << "\n" << r.out;
     }
+
+    // Lights the scene never closes: the first reads the next two, which the
+    // reading of the scene cannot match to any block of its own.
+    report open_lights = check(good + "light_source {   // A\nlight_source {   // B\nlight_source {   // C\n");
+    EXPECT_NE(warning_at(open_lights.out, 18).find("reads the line as the position line of the light source at line 17"),
+              std::string::npos)
+        << open_lights.out;
+    EXPECT_NE(warning_at(open_lights.out, 19).find("reads the line as the colour line of the light source at line 17"),
+              std::string::npos)
+        << open_lights.out;
 }
 
 TEST(check, transform_lines_read_otherwise_than_meant_say_why)
@@ -1085,7 +1095,7 @@ std::string modeller_scene(std::mt19937& random)
     std::string scene = "camera {  // C\n  location  " + vector() + "\n\n\n\n\n}\n";
     int objects = 1 + pick(10);
     for (int i = 0; i < objects; ++i) {
-        std::string name = "B" + std::to_string(i);
+        std::string name = std::string("B") + std::to_string(i);
         switch (pick(9)) {
         case 0: {
             const char* group = pick(3) == 0 ? "difference" : pick(2) == 0 ? "intersection" : "union";

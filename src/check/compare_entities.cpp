@@ -296,7 +296,7 @@ void report_swallowed_entities(const zandrel_record& z, const scene_reading& r, 
                            : p.role == line_role::colour   ? "the colour line"
                                                            : "the " + ordinal(static_cast<long>(i)) + " line";
         finding f{p.line, true,
-                  quoted(p.text()) + " opens a " + kind + ", but it is read as " + role + " of " + the_object(z) +
+                  quoted(p.text()) + " opens a " + kind + ", but zandrel reads the line as " + role + " of " + the_object(z) +
                       ", so this " + kind + " is not converted",
                   {}};
         f.notes.push_back({z.line(), "the " + std::string(object_kind_name(z.kind)) +

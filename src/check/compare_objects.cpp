@@ -106,10 +106,61 @@ void report_box_context(const zandrel_record& z, const object_opening& o, findin
     }
 }
 
+namespace {
+
+// The line a record read as its texture word, when that line opened a box:
+// the word "box" and the rest of its line " { //...".
+bool word_opens_box(const zandrel_record& z)
+{
+    if (!z.word_found || z.word != "box" || z.piece_count < 4)
+        return false;
+    std::string line = "box" + std::string(z.pieces[3].text());
+    return opens_box(line.c_str());
+}
+
+void add_swallowed(findings_out& out, const zandrel_record& reader, long line, std::string_view text, std::string role)
+{
+    finding f{line, true,
+              quoted(text) + " opens a box, but zandrel reads " + role + " of " + the_object(reader) +
+                  ", so this box is not converted",
+              {}};
+    f.notes.push_back({reader.line(), "the box that reads it begins here; it has fewer lines than it should"});
+    out.push_back(std::move(f));
+}
+
+}  // namespace
+
+bool swallowed_box_opener(const zandrel_record& z, long line)
+{
+    for (std::size_t i = 1; i < z.piece_count; ++i) {
+        const read_piece& p = z.pieces[i];
+        if (p.line == line && p.starts_line && (opens_box(p.chars) || opens_nested_box(p.chars)))
+            return true;
+    }
+    return z.word_line == line && word_opens_box(z);
+}
+
+void report_swallowed_boxes(const zandrel_record& z, const scene_reading& r, findings_out& out)
+{
+    for (std::size_t i = 1; i < z.piece_count; ++i) {
+        const read_piece& p = z.pieces[i];
+        if (!p.starts_line || !(opens_box(p.chars) || opens_nested_box(p.chars)) || comment_around(r, p.line) != 0)
+            continue;
+        const char* role = role_text(p);
+        add_swallowed(out, z, p.line, p.text(),
+                      "the line as " + (role != nullptr ? std::string(role) : "the " + ordinal(p.transform) + " transform line"));
+    }
+    if (word_opens_box(z) && comment_around(r, z.word_line) == 0)
+        add_swallowed(out, z, z.word_line, "box" + std::string(z.pieces[3].text()),
+                      "its first word, \"box\", as the texture name");
+}
+
 void report_lost_box(const object_opening& o, std::string_view line, const zandrel_record* reader, bool utf8_mark,
                      findings_out& out)
 {
     if (reader != nullptr) {
+        if (swallowed_box_opener(*reader, o.line))
+            return;  // told of with the record's other lines
         const read_piece* piece = nullptr;
         for (std::size_t i = 1; i < reader->piece_count; ++i)
             if (reader->pieces[i].line == o.line && reader->pieces[i].starts_line)
@@ -118,16 +169,10 @@ void report_lost_box(const object_opening& o, std::string_view line, const zandr
         if (piece == nullptr)
             role = "its first word, " + quoted(reader->word) + ", as the texture name";
         else if (const char* r = role_text(*piece))
-            role = r;
+            role = std::string("the line as ") + r;
         else
-            role = "the " + ordinal(piece->transform) + " transform line";
-        finding f{o.line, true,
-                  quoted(line) + " opens a box, but zandrel reads " +
-                      (piece == nullptr ? role + " of " : "the line as " + role + " of ") + the_object(*reader) +
-                      ", so this box is not converted",
-                  {}};
-        f.notes.push_back({reader->line(), "the box that reads it begins here; it has fewer lines than it should"});
-        out.push_back(std::move(f));
+            role = "the line as the " + ordinal(piece->transform) + " transform line";
+        add_swallowed(out, *reader, o.line, line, role);
         return;
     }
     if (o.line == 1 && utf8_mark && o.first_on_line) {

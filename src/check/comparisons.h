@@ -36,6 +36,11 @@ void report_box_context(const zandrel_record& z, const object_opening& o, findin
 // `line` is the text of its line.
 void report_lost_box(const object_opening& o, std::string_view line, const zandrel_record* reader, bool utf8_mark,
                      findings_out& out);
+// Box openers that a box's record read as one of its lines or as its
+// texture word, outside comments: lost, and warned of at their own lines.
+// `swallowed_box_opener` tells whether the record read `line` so.
+bool swallowed_box_opener(const zandrel_record& z, long line);
+void report_swallowed_boxes(const zandrel_record& z, const scene_reading& r, findings_out& out);
 // A shape other than a box, or an object { } placement.
 void report_other_object(const object_opening& o, std::string_view line, findings_out& out);
 // A camera or light source of the scene, as pass 1 sees it: one that does not

@@ -35,6 +35,7 @@ struct tracked_record {
     bool matched = false;  // the scene's reading found its object there
     object_opening opening;
     bool done = false;     // compared, its findings out
+    bool openers_told = false;  // the openers it read as its lines told of
     long last_line = 0;    // the last line it read
 };
 
@@ -71,6 +72,7 @@ void clear_record(tracked_record& t)
     z.notes.clear();
     t.matched = false;
     t.done = false;
+    t.openers_told = false;
     t.last_line = 0;
 }
 
@@ -224,8 +226,10 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
                         ++g.members.boxes;
                     }
                 }
+            } else if (const zandrel_record* reader = reader_of(ps, o.line)) {
+                report_lost_box(o, e.line_text, reader, ps.scene.utf8_mark, out);
             } else if (o.declared_as.empty()) {
-                report_lost_box(o, e.line_text, reader_of(ps, o.line), ps.scene.utf8_mark, out);
+                report_lost_box(o, e.line_text, nullptr, ps.scene.utf8_mark, out);
             }
             break;
         case object_kind::group:
@@ -283,7 +287,6 @@ void handle_entity_event(pass_state& ps, const scene_event& e, findings_out& out
         }
         if (t->z.kind == opener::camera && ps.first_player_start == 0)
             ps.first_player_start = t->z.line();
-        report_swallowed_entities(t->z, ps.scene, out);
         finish_record(ps, *t, out);
         break;
     }
@@ -323,6 +326,18 @@ void follow_scene(pass_state& ps, bool to_the_end)
     for (tracked_record* t : ps.records)
         if (!t->done && (to_the_end || t->z.line() < read - 2 * 64))
             finish_record(ps, *t, out);
+    // The openers of its own pass a record read as its lines, once the
+    // reading has passed them and knows whether they stand in a comment;
+    // whether or not the scene's reading found the record's own object.
+    for (tracked_record* t : ps.records)
+        if (!t->openers_told && t->last_line <= read) {
+            t->openers_told = true;
+            if (observed_pass == 0)
+                report_swallowed_boxes(t->z, ps.scene, out);
+            else
+                report_swallowed_entities(t->z, ps.scene, out);
+            put_findings(ps, out);
+        }
     while (!ps.records.empty() && ps.records.front()->done && ps.records.front()->last_line < read) {
         ps.spare.push_back(ps.records.front());
         ps.records.pop_front();
@@ -464,7 +479,7 @@ long next_line_of(int pass_index)
     const pass_state& ps = passes[static_cast<std::size_t>(pass_index)];
     long line = ps.next_line;
     for (const tracked_record* t : ps.records)
-        if (!t->done)
+        if (!t->done || !t->openers_told)
             line = std::min(line, t->z.line());
     return line;
 }
