@@ -1103,7 +1103,14 @@ std::string modeller_scene(std::mt19937& random)
                      transforms[pick(12)] + "\n}\n";
             break;
         }
-        case 1: scene += "/*\n" + box(name, false) + "*/\n"; break;
+        case 1: {
+            // Commented out, a box or a light; the comment opened on a line of
+            // its own or after a line comment's words.
+            std::string inside = pick(2) == 0 ? box(name, false)
+                                              : "light_source {   // C\n  <0, 0, 8>\n  color rgb <1, 1, 1>\n}\n";
+            scene += std::string(pick(2) == 0 ? "/*\n" : "// a note /* still the note\n/* x // y\n") + inside + "*/\n";
+            break;
+        }
         case 2: scene += "#declare " + name + " =\n" + box(name, false) + "object { " + name + " translate " + vector() + " }\n"; break;
         case 3: scene += "sphere { // S\n  <0, 0, 0>, 4\n  texture {\n    T\n  }\n  " + std::string(transforms[pick(12)]) + "\n}\n"; break;
         case 4: scene += "light_source {   // L\n  " + vector() + "\n  color rgb <" + number() + ", 1, 1>\n}\n"; break;

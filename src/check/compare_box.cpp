@@ -557,6 +557,31 @@ box_block resolved(const box_block& b, const scene_reading& r)
 
 }  // namespace
 
+bool compare_plain_box(const zandrel_record& z, const plain_box& b, findings_out& out)
+{
+    if (z.failed_reads != 0 || z.piece_count != 8 || z.transform_count != 3 || z.corner_scan.numbers != 6)
+        return false;
+    const long line = b.line;
+    const read_piece& corner = z.pieces[1];
+    const read_piece& open = z.pieces[2];
+    const read_piece& rest = z.pieces[3];
+    const read_piece& close = z.pieces[4];
+    if (!corner.starts_line || corner.line != line + 1 || !open.starts_line || open.line != line + 2)
+        return false;
+    if (!(z.word_found && b.name_is_texture_name && z.word_line == line + 3 && z.word == b.texture_name) ||
+        rest.line != line + 3 || !close.starts_line || close.line != line + 4)
+        return false;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const transform_slot& t = z.transforms[k];
+        const read_piece& p = z.pieces[t.piece];
+        if (!p.starts_line || p.line != line + 5 + static_cast<long>(k) || !reads_as_written(t, (*b.transforms)[k]))
+            return false;
+    }
+    for (const std::string& w : z.brush_warnings)
+        add(out, z.line(), object_named(z) + " " + w);
+    return true;
+}
+
 void compare_box(const zandrel_record& z, const box_block& block, const scene_reading& r, findings_out& out)
 {
     if (reads_as_written(z, block)) {

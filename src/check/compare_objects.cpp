@@ -273,7 +273,7 @@ void report_group_transform(const group_transform& g, std::string_view line, con
     std::string reached;
     bool several = members.boxes + members.lights > 1;
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < members.names.size(); ++i)
+    for (std::size_t i = 0; i < members.named; ++i)
         names.push_back(members.names[i].empty() ? "the box at line " + std::to_string(members.lines[i])
                                                  : (members.boxes == 1 ? "box " : "") + quoted(members.names[i]));
     if (members.boxes == 1) {

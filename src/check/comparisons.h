@@ -3,6 +3,8 @@
 // observer puts them in line order.
 #pragma once
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "check/records.h"
@@ -14,6 +16,11 @@ using findings_out = std::vector<finding>;
 
 // A box zandrel converted, against the box block the scene has on its line.
 void compare_box(const zandrel_record& z, const box_block& b, const scene_reading& r, findings_out& out);
+// A box record read whole in the modeller's layout: when zandrel read each of
+// its lines as what the layout has there, in the plain forms it reads as
+// written, the brush is the scene's box and only the brush's own findings
+// remain, which this adds; false, and nothing added, otherwise.
+bool compare_plain_box(const zandrel_record& z, const plain_box& b, findings_out& out);
 
 // ---- cameras and light sources (compare_entities.cpp) ----------------------
 
@@ -50,8 +57,9 @@ void report_entity_context(const object_opening& o, std::string_view line, findi
 // A group's own transform: `boxes` names the boxes of the group zandrel
 // converts (a few, and how many there are in all).
 struct group_members {
-    std::vector<std::string> names;  // the first few, as their opening lines give them
-    std::vector<long> lines;         // and the lines they open on
+    std::array<std::string, 3> names;  // the first few, as their opening lines give them
+    std::array<long, 3> lines{};       // and the lines they open on
+    std::size_t named = 0;
     long boxes = 0;
     long lights = 0;
 };

@@ -128,6 +128,8 @@ void put_finding(pass_state& ps, finding f)
 
 void put_findings(pass_state& ps, findings_out& out)
 {
+    if (out.empty())
+        return;
     std::stable_sort(out.begin(), out.end(), [](const finding& a, const finding& b) { return a.line < b.line; });
     for (finding& f : out)
         put_finding(ps, std::move(f));
@@ -200,6 +202,24 @@ void finish_record(pass_state& ps, tracked_record& t, findings_out& out)
 
 // ---- the scene's reading, in step with the pass --------------------------
 
+// A box the groups open around it hold, named as they are reported only if
+// a group's transform is: the first few of each.
+void count_group_member(pass_state& ps, const zandrel_record& z)
+{
+    std::string name;
+    bool named = false;
+    for (group_entry& g : ps.groups) {
+        group_members& m = g.members;
+        if (m.named < m.names.size()) {
+            if (!named)
+                name = object_name(z.first().text()), named = true;
+            m.names[m.named] = name;
+            m.lines[m.named++] = z.line();
+        }
+        ++m.boxes;
+    }
+}
+
 void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
 {
     switch (e.kind) {
@@ -215,17 +235,8 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
                     // A box inside another one's block: its lines are not followed.
                     finish_record(ps, *t, out);
                 }
-                if (o.declared_as.empty() && !ps.groups.empty()) {
-                    // Named as they are reported only if a group's transform is.
-                    std::string name = object_name(t->z.first().text());
-                    for (group_entry& g : ps.groups) {
-                        if (g.members.names.size() < 3) {
-                            g.members.names.push_back(name);
-                            g.members.lines.push_back(t->z.line());
-                        }
-                        ++g.members.boxes;
-                    }
-                }
+                if (o.declared_as.empty())
+                    count_group_member(ps, t->z);
             } else if (const zandrel_record* reader = reader_of(ps, o.line)) {
                 report_lost_box(o, e.line_text, reader, ps.scene.utf8_mark, out);
             } else if (o.declared_as.empty()) {
@@ -290,6 +301,21 @@ void handle_entity_event(pass_state& ps, const scene_event& e, findings_out& out
         finish_record(ps, *t, out);
         break;
     }
+}
+
+// A box record the scene's reading took whole: compared at once when zandrel
+// read it line for line as written.
+bool take_plain_box(const plain_box& b)
+{
+    pass_state& ps = pass();
+    tracked_record* t = record_at(ps, b.line, b.column);
+    findings_out out;
+    if (t == nullptr || !compare_plain_box(t->z, b, out))
+        return false;
+    t->matched = true;
+    count_group_member(ps, t->z);
+    finish_record(ps, *t, out);
+    return true;
 }
 
 // What each pass's reading of the scene finds, as it finds it.
@@ -444,6 +470,7 @@ bool reset_observer(const char* path, bool list)
     if (!open_scene_reading(passes[0].scene, path, true, take_scene_event) ||
         !open_scene_reading(passes[1].scene, path, false, take_scene_event))
         return false;
+    passes[0].scene.plain_sink = take_plain_box;
     // Lines ended by a CR alone, from the start of the file: zandrel reads it
     // as one long line.
     if (std::FILE* file = std::fopen(path, "rb")) {

@@ -1330,6 +1330,36 @@ bool read_plain_record(scene_reading& r, long target)
     s.first_token = false;
     s.indent = outer;
     end_blocks_left_open(r, false);
+    // Where nothing around the box changes what it means, the pass may take
+    // the record as it is; the box's own block then opens and closes without
+    // a trace, but for its place among the group's objects.
+    open_block* parent = s.stack.empty() ? nullptr : &s.stack.back();
+    const bool plain_place =
+        parent == nullptr || (parent->object == object_kind::group &&
+                              (parent->group == group_kind::union_of || parent->group == group_kind::merge) &&
+                              parent->declaration == 0 && parent->hole_of == 0 && parent->intersection_of == 0);
+    if (plain_place && s.stack.size() < most_depth && r.plain_sink != nullptr) {
+        for (std::size_t k = 0; k < 3; ++k)
+            transforms[k].line = transforms[k].argument.line = opener + 5 + static_cast<long>(k);
+        corners[0].line = corners[1].line = opener + 1;
+        const std::array<written_value, 2> both{corners[0], corners[1]};
+        plain_box box;
+        box.line = opener;
+        box.column = static_cast<std::uint32_t>(outer);
+        box.corners = &both;
+        box.texture_name = std::string_view(name, static_cast<std::size_t>(name_end - name));
+        box.name_is_texture_name = !is_texture_keyword(box.texture_name);
+        box.transforms = &transforms;
+        if (r.plain_sink(box)) {
+            if (parent != nullptr)
+                ++parent->children;
+            r.line = opener + 8;
+            r.text = r.record_lines[8];
+            r.pos = static_cast<std::size_t>(starts[9] - buffer);
+            r.record_first_line = 0;
+            return true;
+        }
+    }
     r.tokens.clear();
     r.tokens.push_back({token_kind::word, '\0', static_cast<std::uint32_t>(outer), static_cast<std::uint32_t>(outer + 3)});
     r.tokens.push_back({token_kind::symbol, '{', static_cast<std::uint32_t>(outer + 4), static_cast<std::uint32_t>(outer + 5)});
@@ -1415,10 +1445,28 @@ bool skip_plain_lines(scene_reading& r, long limit)
         auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
         auto specials = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(bytes, quote))));
-        while (feeds != 0) {
+        bool resumed = false;
+        while (feeds != 0 || specials != 0) {
             unsigned first_feed = feeds & (0u - feeds);
-            if (specials != 0 && (specials & (0u - specials)) < first_feed) {
-                stopped = true;  // the line being passed holds one
+            if (specials != 0 && (feeds == 0 || (specials & (0u - specials)) < first_feed)) {
+                // The line being passed holds one. A "//" first makes the
+                // rest of the line a comment, and the line passes whole.
+                const std::size_t at = pos + static_cast<std::size_t>(std::countr_zero(specials));
+                const void* next_feed = nullptr;
+                if (text[at] == '/' && at + 1 < end && text[at + 1] == '/')
+                    next_feed = std::memchr(text + at + 2, '\n', end - at - 2);
+                const std::size_t feed_at =
+                    next_feed ? static_cast<std::size_t>(static_cast<const char*>(next_feed) - text) : 0;
+                if (next_feed == nullptr || feed_at - line_start >= line_part - 1) {
+                    stopped = true;
+                    break;
+                }
+                ++line;
+                line_start = feed_at + 1;
+                pos = line_start;
+                resumed = true;
+                if (line == limit)
+                    stopped = true;
                 break;
             }
             ++line;
@@ -1430,9 +1478,8 @@ bool skip_plain_lines(scene_reading& r, long limit)
                 break;
             }
         }
-        if (!stopped && specials != 0)
-            stopped = true;
-        pos += 16;
+        if (!resumed)
+            pos += 16;
     }
 #endif
     for (; !stopped && pos < end; ++pos) {
@@ -1567,7 +1614,7 @@ void read_scene_through(scene_reading& r, long line)
         if (r.full) {
             if (read_plain_record(r, line))
                 continue;
-        } else if (!r.inner->entity_open && r.comment_depth == 0) {
+        } else if (r.plain_lines && !r.inner->entity_open && r.comment_depth == 0) {
             long limit = line;
             if (!r.wanted_entities.empty())
                 limit = std::min(limit, r.wanted_entities.front().line - 1);

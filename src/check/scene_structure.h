@@ -146,6 +146,20 @@ struct scene_event {
 };
 using scene_sink = void (*)(const scene_event&);
 
+// A box record in the modeller's layout read whole, standing where nothing
+// around it changes what it means: at the top level or in a union or merge,
+// not declared. Offered to the pass first; when the pass does not take it
+// whole, it is handed over as the events of any other box.
+struct plain_box {
+    long line = 0;
+    std::uint32_t column = 0;
+    const std::array<written_value, 2>* corners = nullptr;
+    std::string_view texture_name;
+    bool name_is_texture_name = false;
+    const std::array<written_transform, 3>* transforms = nullptr;
+};
+using plain_box_sink = bool (*)(const plain_box&);
+
 inline constexpr std::uint32_t unknown_column = 0xffffffffu;
 
 struct scene_reading {
@@ -158,6 +172,7 @@ struct scene_reading {
 
     bool full = true;  // pass 1 follows everything; pass 2 comments and the blocks asked for
     scene_sink sink = nullptr;
+    plain_box_sink plain_sink = nullptr;  // pass 1 only
     // Pass 1 reads the modeller's own lines of a box block at once, without
     // taking them apart into tokens; off, every line goes the general way.
     bool plain_lines = true;
