@@ -1440,14 +1440,35 @@ bool skip_plain_lines(scene_reading& r, long limit)
     const __m128i feed = _mm_set1_epi8('\n');
     const __m128i slash = _mm_set1_epi8('/');
     const __m128i quote = _mm_set1_epi8('"');
-    while (!stopped && pos + 16 <= end) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
-        auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
-        auto specials = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(bytes, quote))));
+    auto masks = [&](std::size_t at, std::uint32_t& feeds, std::uint32_t& specials) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16));
+        feeds = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, feed))) |
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, feed))) << 16;
+        specials = static_cast<std::uint32_t>(
+                       _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, slash), _mm_cmpeq_epi8(low, quote)))) |
+                   static_cast<std::uint32_t>(
+                       _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, slash), _mm_cmpeq_epi8(high, quote))))
+                       << 16;
+    };
+    while (!stopped && pos + 32 <= end) {
+        std::uint32_t feeds, specials;
+        masks(pos, feeds, specials);
+        if (specials == 0) {
+            // Mostly: whole lines without either, counted at once.
+            const long lines = std::popcount(feeds);
+            if (line + lines < limit) {
+                if (lines > 0) {
+                    line += lines;
+                    line_start = pos + 32 - static_cast<std::size_t>(std::countl_zero(feeds));
+                }
+                pos += 32;
+                continue;
+            }
+        }
         bool resumed = false;
         while (feeds != 0 || specials != 0) {
-            unsigned first_feed = feeds & (0u - feeds);
+            std::uint32_t first_feed = feeds & (0u - feeds);
             if (specials != 0 && (feeds == 0 || (specials & (0u - specials)) < first_feed)) {
                 // The line being passed holds one. A "//" first makes the
                 // rest of the line a comment, and the line passes whole.
@@ -1479,7 +1500,7 @@ bool skip_plain_lines(scene_reading& r, long limit)
             }
         }
         if (!resumed)
-            pos += 16;
+            pos += 32;
     }
 #endif
     for (; !stopped && pos < end; ++pos) {
