@@ -354,7 +354,7 @@ void pop_block(scene_reading& r, long close_line, bool closed)
     }
     if (b.role == block_role::object && b.object == object_kind::group && r.full) {
         scene_event e;
-    e.kind = scene_event::group_closed;
+        e.kind = scene_event::group_closed;
         e.line = b.line;
         hand_over(r, e);
     }
@@ -454,7 +454,7 @@ void open_brace(scene_reading& r, std::size_t i)
                 s.placement_open = true;
             } else {
                 scene_event e;
-    e.kind = scene_event::opened;
+                e.kind = scene_event::opened;
                 e.line = o.line;
                 e.opening = &o;
                 hand_over(r, e);
