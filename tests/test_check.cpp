@@ -570,6 +570,13 @@ TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
                   "scene.pov: 2 brushes, 1 player start, 0 lights; 4 warnings\n",
                   1);
 
+    // A turn about x alone, repeated: its other angles are 0, not "-0".
+    std::string about_x = box_with("box { // A", "  <0, 0, 0>, <8, 8, 8>", "  rotate 45*x\n\n\n") +
+                          box_with("box { // B", "  <0, 0, 0>, <8, 8, 8>", "  rotate 30\n\n\n");
+    EXPECT_NE(warning_at(check(about_x + good_camera).out, 15).find("so it repeats the turn <45, 0, 0> of the rotate "
+                                                                     "line at line 6"),
+              std::string::npos);
+
     // As the first of a run: no turn and a kept size, whose factor 1 a later
     // scale then takes; the blank lines read as transform lines cost nothing.
     std::string alone = box_with("box { // A", "  <0, 0, 0>, <8, 8, 8>", "  scale\n  rotate 30\n  rotate <0, 0>\n") +

@@ -390,7 +390,7 @@ std::string transform_misread(const zandrel_record& z, const transform_slot& t, 
     case transform_op::rotate_axis_nested:
         if (!op->took_effect) {
             std::string text = head + " names no axis x, y or z after its angle, so it ";
-            text += op->sources[0] != 0 ? "repeats the turn " + vector_text({op->values[0], op->values[1] == 0 ? 0.0 : -op->values[1], op->values[2]}) +
+            text += op->sources[0] != 0 ? "repeats the turn " + vector_text({op->values[0], -op->values[1], op->values[2]}) +
                                               " of the rotate line at line " + std::to_string(op->sources[0])
                                         : "turns nothing, as no rotate line came before";
             if (p.text().find('<') != std::string_view::npos)
