@@ -453,6 +453,13 @@ void add(findings_out& out, long line, std::string text)
     out.push_back({line, true, std::move(text), {}});
 }
 
+// The brush's own findings, at the box's opening line.
+void add_brush_warnings(const zandrel_record& z, findings_out& out)
+{
+    for (const std::string& w : z.brush_warnings)
+        add(out, z.line(), object_named(z) + " " + w);
+}
+
 void report_cut_off(const zandrel_record& z, findings_out& out)
 {
     int lines = static_cast<int>(z.piece_count) - 1;
@@ -577,16 +584,14 @@ bool compare_plain_box(const zandrel_record& z, const plain_box& b, findings_out
         if (!p.starts_line || p.line != line + 5 + static_cast<long>(k) || !reads_as_written(t, (*b.transforms)[k]))
             return false;
     }
-    for (const std::string& w : z.brush_warnings)
-        add(out, z.line(), object_named(z) + " " + w);
+    add_brush_warnings(z, out);
     return true;
 }
 
 void compare_box(const zandrel_record& z, const box_block& block, const scene_reading& r, findings_out& out)
 {
     if (reads_as_written(z, block)) {
-        for (const std::string& w : z.brush_warnings)
-            add(out, z.line(), object_named(z) + " " + w);
+        add_brush_warnings(z, out);
         return;
     }
     const box_block b = resolved(block, r);
@@ -596,8 +601,7 @@ void compare_box(const zandrel_record& z, const box_block& block, const scene_re
         return;
     }
     if (!b.complete || z.piece_count < 8) {
-        for (const std::string& w : z.brush_warnings)
-            add(out, z.line(), object_named(z) + " " + w);
+        add_brush_warnings(z, out);
         return;
     }
 
@@ -730,6 +734,5 @@ void compare_box(const zandrel_record& z, const box_block& block, const scene_re
         }
     }
     if (out.size() == before)
-        for (const std::string& w : z.brush_warnings)
-            add(out, z.line(), object_named(z) + " " + w);
+        add_brush_warnings(z, out);
 }

@@ -387,10 +387,8 @@ void note(zandrel_record& z, Text text)
 
 // The offset and axis letter a one-axis translation takes from its line, by
 // the format " %s %f %c %c" its operation scans with.
-std::array<double, 3> one_axis_offset(std::string_view text)
+std::array<double, 3> one_axis_offset(const char* in)
 {
-    std::string line(text);
-    const char* in = line.c_str();
     float d = 0.0f;
     char axis = '\0';
     skip_white(in);
@@ -583,6 +581,7 @@ void observe_line(const char* text, std::size_t length)
     // The line buffers hold 256 bytes: a copy in whole blocks of 16 stays inside.
     for (std::size_t copied = 0; copied <= length; copied += 16)
         std::memcpy(p.chars + copied, text + copied, 16);
+    p.chars[length] = '\0';  // a line read in place has the next line's text after it
     p.transform = 0;
     p.role = line_role::opener;
     if (s.roles_after_word > 0) {
@@ -698,14 +697,18 @@ void observe_transform(transform_op op, bool took_effect)
     seen.sources = {};
     const long line = t.repeated ? 0 : z.pieces[t.piece].line;
     const int numbers = s.last_scan.numbers;
+    // A vector's values the scan reached come from this line from now on.
+    auto take_sources = [&](std::array<long, 3>& set) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            seen.sources[i] = set[i];
+            if (static_cast<int>(i) < numbers)
+                set[i] = line;
+        }
+    };
     switch (op) {
     case transform_op::scale_vector:
         seen.values = {scale_factors[0], scale_factors[1], scale_factors[2]};
-        for (std::size_t i = 0; i < 3; ++i) {
-            seen.sources[i] = sources.scale[i];
-            if (static_cast<int>(i) < numbers)
-                sources.scale[i] = line;
-        }
+        take_sources(sources.scale);
         break;
     case transform_op::scale_uniform:
         seen.values = {scale_factors[0], scale_factors[1], scale_factors[2]};
@@ -713,11 +716,7 @@ void observe_transform(transform_op op, bool took_effect)
         break;
     case transform_op::translate_vector:
         seen.values = {translate_offsets[0], translate_offsets[1], translate_offsets[2]};
-        for (std::size_t i = 0; i < 3; ++i) {
-            seen.sources[i] = sources.offsets[i];
-            if (static_cast<int>(i) < numbers)
-                sources.offsets[i] = line;
-        }
+        take_sources(sources.offsets);
         break;
     case transform_op::rotate_vector:
     case transform_op::rotate_axis:
@@ -735,7 +734,7 @@ void observe_transform(transform_op op, bool took_effect)
         break;
     case transform_op::translate_axis:
     case transform_op::translate_axis_nested:
-        seen.values = took_effect ? one_axis_offset(z.pieces[t.piece].text()) : std::array<double, 3>{};
+        seen.values = took_effect ? one_axis_offset(z.pieces[t.piece].chars) : std::array<double, 3>{};
         break;
     }
 }

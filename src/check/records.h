@@ -38,7 +38,6 @@ struct read_piece {
     char chars[line_capacity];  // the text and its NUL
 
     std::string_view text() const { return {chars, length}; }
-    bool ends_line() const { return length > 0 && chars[length - 1] == '\n'; }
 };
 
 struct scan_seen {

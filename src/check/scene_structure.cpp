@@ -278,7 +278,7 @@ bool read_part(scene_reading& r, std::string& part, bool& line_ends)
 
 // ---- events ---------------------------------------------------------------
 
-void hand_over(scene_reading& r, scene_event& e)
+void hand_over(scene_reading& r, scene_event e)
 {
     e.line_text = r.text;
     if (r.sink != nullptr)
@@ -303,11 +303,7 @@ void finish_box(scene_reading& r, long close_line)
     s.box_open = false;
     for (open_block& b : s.stack)
         b.followed = false;
-    scene_event e;
-    e.kind = scene_event::box_done;
-    e.line = s.box.box.opening.line;
-    e.box = &s.box.box;
-    hand_over(r, e);
+    hand_over(r, {.kind = scene_event::box_done, .line = s.box.box.opening.line, .box = &s.box.box});
 }
 
 void finish_entity(scene_reading& r, long close_line)
@@ -315,11 +311,7 @@ void finish_entity(scene_reading& r, long close_line)
     state& s = *r.inner;
     s.entity.entity.close_line = close_line;
     s.entity_open = false;
-    scene_event e;
-    e.kind = scene_event::entity_done;
-    e.line = s.entity.entity.line;
-    e.entity = &s.entity.entity;
-    hand_over(r, e);
+    hand_over(r, {.kind = scene_event::entity_done, .line = s.entity.entity.line, .entity = &s.entity.entity});
 }
 
 void pop_block(scene_reading& r, long close_line, bool closed)
@@ -353,10 +345,7 @@ void pop_block(scene_reading& r, long close_line, bool closed)
         }
     }
     if (b.role == block_role::object && b.object == object_kind::group && r.full) {
-        scene_event e;
-        e.kind = scene_event::group_closed;
-        e.line = b.line;
-        hand_over(r, e);
+        hand_over(r, {.kind = scene_event::group_closed, .line = b.line});
     }
 }
 
@@ -381,11 +370,7 @@ void name_placement(scene_reading& r, std::string_view name)
             o.placed_declared_at = d.line;
             o.placed_boxes = d.boxes;
         }
-    scene_event e;
-    e.kind = scene_event::opened;
-    e.line = o.line;
-    e.opening = &o;
-    hand_over(r, e);
+    hand_over(r, {.kind = scene_event::opened, .line = o.line, .opening = &o});
 }
 
 // The brace at tokens[i]: the object or block its keyword opens.
@@ -453,11 +438,7 @@ void open_brace(scene_reading& r, std::size_t i)
             if (kind == object_kind::placement) {
                 s.placement_open = true;
             } else {
-                scene_event e;
-                e.kind = scene_event::opened;
-                e.line = o.line;
-                e.opening = &o;
-                hand_over(r, e);
+                hand_over(r, {.kind = scene_event::opened, .line = o.line, .opening = &o});
             }
         }
     } else if (s.box_open && s.box.depth == 1 && same_word(word, "texture"sv) &&
@@ -643,11 +624,7 @@ void emit_group_move(scene_reading& r, char kind, const written_value* argument)
     m.transform.line = r.line;
     if (argument != nullptr)
         m.transform.argument = *argument;
-    scene_event e;
-    e.kind = scene_event::group_moved;
-    e.line = r.line;
-    e.moved = &m;
-    hand_over(r, e);
+    hand_over(r, {.kind = scene_event::group_moved, .line = r.line, .moved = &m});
 }
 
 void move_group(scene_reading& r, std::size_t i)
@@ -1256,7 +1233,7 @@ bool read_plain_record(scene_reading& r, long target)
         starts[k + 1] = feeds[k] + 1;
     const int inner = outer + 2;
     const char* p;
-    written_value corners[2];
+    std::array<written_value, 2> corners;
     // The corner line.
     if (!(p = exact_indent(starts[1], inner)) || !(p = skim_vector(p, starts[1], corners[0])))
         return false;
@@ -1330,6 +1307,11 @@ bool read_plain_record(scene_reading& r, long target)
     s.first_token = false;
     s.indent = outer;
     end_blocks_left_open(r, false);
+    corners[0].line = corners[1].line = opener + 1;
+    for (std::size_t k = 0; k < 3; ++k)
+        transforms[k].line = transforms[k].argument.line = opener + 5 + static_cast<long>(k);
+    const std::string_view texture_name(name, static_cast<std::size_t>(name_end - name));
+    const bool names_texture = !is_texture_keyword(texture_name);
     // Where nothing around the box changes what it means, the pass may take
     // the record as it is; the box's own block then opens and closes without
     // a trace, but for its place among the group's objects.
@@ -1338,59 +1320,49 @@ bool read_plain_record(scene_reading& r, long target)
         parent == nullptr || (parent->object == object_kind::group &&
                               (parent->group == group_kind::union_of || parent->group == group_kind::merge) &&
                               parent->declaration == 0 && parent->hole_of == 0 && parent->intersection_of == 0);
-    if (plain_place && s.stack.size() < most_depth && r.plain_sink != nullptr) {
-        for (std::size_t k = 0; k < 3; ++k)
-            transforms[k].line = transforms[k].argument.line = opener + 5 + static_cast<long>(k);
-        corners[0].line = corners[1].line = opener + 1;
-        const std::array<written_value, 2> both{corners[0], corners[1]};
+    bool taken = false;
+    if (plain_place && r.plain_sink != nullptr) {
         plain_box box;
         box.line = opener;
         box.column = static_cast<std::uint32_t>(outer);
-        box.corners = &both;
-        box.texture_name = std::string_view(name, static_cast<std::size_t>(name_end - name));
-        box.name_is_texture_name = !is_texture_keyword(box.texture_name);
+        box.corners = &corners;
+        box.texture_name = texture_name;
+        box.name_is_texture_name = names_texture;
         box.transforms = &transforms;
-        if (r.plain_sink(box)) {
-            if (parent != nullptr)
-                ++parent->children;
-            r.line = opener + 8;
-            r.text = r.record_lines[8];
-            r.pos = static_cast<std::size_t>(starts[9] - buffer);
-            r.record_first_line = 0;
-            return true;
-        }
+        taken = r.plain_sink(box);
     }
-    r.tokens.clear();
-    r.tokens.push_back({token_kind::word, '\0', static_cast<std::uint32_t>(outer), static_cast<std::uint32_t>(outer + 3)});
-    r.tokens.push_back({token_kind::symbol, '{', static_cast<std::uint32_t>(outer + 4), static_cast<std::uint32_t>(outer + 5)});
-    open_brace(r, 1);  // opens the box and follows it: no other box is followed
-    followed_box& f = s.box;
-    box_block& b = f.box;
-    s.stack.back().content_indent = inner;
-    corners[0].line = corners[1].line = opener + 1;
-    b.corners = {corners[0], corners[1]};
-    b.has_texture = true;
-    b.texture_open_line = opener + 2;
-    b.texture_name.assign(name, static_cast<std::size_t>(name_end - name));
-    b.name_line = opener + 3;
-    b.name_is_texture_name = !is_texture_keyword(b.texture_name);
-    b.texture_close_line = opener + 4;
-    for (std::size_t k = 0; k < 3; ++k) {
-        written_transform& w = b.transforms[k];
-        w = transforms[k];
-        w.line = opener + 5 + static_cast<long>(k);
-        w.argument.line = w.line;
+    if (taken) {
+        if (parent != nullptr)
+            ++parent->children;
+    } else {
+        r.tokens.clear();
+        r.tokens.push_back(
+            {token_kind::word, '\0', static_cast<std::uint32_t>(outer), static_cast<std::uint32_t>(outer + 3)});
+        r.tokens.push_back(
+            {token_kind::symbol, '{', static_cast<std::uint32_t>(outer + 4), static_cast<std::uint32_t>(outer + 5)});
+        open_brace(r, 1);  // opens the box and follows it: no other box is followed
+        box_block& b = s.box.box;
+        s.stack.back().content_indent = inner;
+        b.corners = corners;
+        b.has_texture = true;
+        b.texture_open_line = opener + 2;
+        b.texture_name.assign(texture_name);
+        b.name_line = opener + 3;
+        b.name_is_texture_name = names_texture;
+        b.texture_close_line = opener + 4;
+        std::copy(transforms.begin(), transforms.end(), b.transforms.begin());
+        b.transform_count = 3;
+        // Its lines' items: the opener, as open_brace noted it, and the rest.
+        constexpr std::uint16_t items[] = {item_corner1 | item_corner2, item_texture_open, item_texture_name,
+                                           item_texture_close, item_transform, item_transform, item_transform};
+        for (std::size_t k = 0; k < 7; ++k)
+            b.lines[b.line_count++] = {opener + 1 + static_cast<long>(k), items[k]};
     }
-    b.transform_count = 3;
-    // Its lines' items: the opener, as open_brace noted it, and the rest.
-    constexpr std::uint16_t items[] = {item_corner1 | item_corner2, item_texture_open, item_texture_name,
-                                       item_texture_close, item_transform, item_transform, item_transform};
-    for (std::size_t k = 0; k < 7; ++k)
-        b.lines[b.line_count++] = {opener + 1 + static_cast<long>(k), items[k]};
     r.line = opener + 8;
     r.text = r.record_lines[8];
     r.pos = static_cast<std::size_t>(starts[9] - buffer);
-    pop_block(r, r.line, true);  // its "}": the box is done and handed over
+    if (!taken)
+        pop_block(r, r.line, true);  // its "}": the box is done and handed over
     r.record_first_line = 0;
     return true;
 }

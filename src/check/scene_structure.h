@@ -138,7 +138,7 @@ struct group_transform {
 struct scene_event {
     enum kind_of { opened, group_closed, box_done, entity_done, group_moved } kind;
     long line = 0;  // what the event is about: the opening line, or the transform's
-    std::string_view line_text;  // the text of the line it was found on
+    std::string_view line_text{};  // the text of the line it was found on
     const object_opening* opening = nullptr;
     const box_block* box = nullptr;
     const entity_block* entity = nullptr;
