@@ -18,6 +18,10 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr std::size_t read_chunk = 64 * 1024;
+// The buffer holds a NUL just past the bytes read and room beyond it, so that
+// a box record's tests stop at the end of what was read and may load a few
+// bytes at once without testing where the buffer ends.
+constexpr std::size_t read_slack = 16;
 // A line is read token by token in parts of this size (a token across the
 // edge of two parts is read as two); its first part is kept as its text.
 constexpr std::size_t line_part = 4096;
@@ -226,6 +230,7 @@ bool fill(scene_reading& r)
     }
     r.pos = 0;
     r.end = got;
+    r.buffer[got] = '\0';
     if (got == 0) {
         r.at_end = true;
         return false;
@@ -236,6 +241,7 @@ bool fill(scene_reading& r)
         r.ctrl_z = true;
         r.text_after_ctrl_z = text_follows(r, before + 1, got);
         r.end = before;
+        r.buffer[before] = '\0';
         r.at_end = true;
         return before != 0;
     }
@@ -1090,13 +1096,46 @@ bool read_plain_line(scene_reading& r)
 
 // ---- a box record in the modeller's layout, read whole ---------------------
 
-// Exactly `indent` blanks at `p`; past them, or null.
+// Eight bytes at `p` as one number, laid out as text8 lays out a text: the
+// buffer's slack lets the tests load them anywhere up to its end.
+inline std::uint64_t load8(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+consteval std::uint64_t text8(std::string_view text)
+{
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < text.size() && i < 8; ++i) {
+        const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(text[i]));
+        w |= byte << (std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i));
+    }
+    return w;
+}
+
+// The bytes of the first `n` of eight.
+consteval std::uint64_t mask8(std::size_t n)
+{
+    return text8(std::string_view("\xff\xff\xff\xff\xff\xff\xff\xff", n));
+}
+
+constexpr std::array<std::uint64_t, 9> first_bytes = {mask8(0), mask8(1), mask8(2), mask8(3), mask8(4),
+                                                      mask8(5), mask8(6), mask8(7), mask8(8)};
+constexpr std::uint64_t blanks8 = text8("        ");
+
+// The eight bytes `w` begin with the `n` bytes of `text`.
+constexpr bool begins_with(std::uint64_t w, std::uint64_t text, std::size_t n)
+{
+    return (w & first_bytes[n]) == text;
+}
+
+// Exactly `indent` blanks, at most 7, at `p`; past them, or null.
 inline const char* exact_indent(const char* p, int indent)
 {
-    for (int i = 0; i < indent; ++i)
-        if (p[i] != ' ')
-            return nullptr;
-    return p[indent] == ' ' ? nullptr : p + indent;
+    const std::uint64_t mask = first_bytes[static_cast<std::size_t>(indent)];
+    return (load8(p) & mask) == (blanks8 & mask) && p[indent] != ' ' ? p + indent : nullptr;
 }
 
 // Only blanks left on the line, then its end (a CR LF or a LF): past the line
@@ -1110,6 +1149,26 @@ inline const char* line_done(const char* p)
     return *p == '\n' ? p + 1 : nullptr;
 }
 
+// The digits at `p`, eight at a time; whether every one is a 0 goes into
+// `zeros`. Past them.
+inline const char* skim_digits(const char* p, bool& zeros)
+{
+    constexpr std::uint64_t high = 0x8080808080808080u;
+    for (;;) {
+        // A byte of `x` is 0 to 9 for a digit; adding 0x76 to its low seven
+        // bits sets the high bit for any other, as does its own high bit.
+        const std::uint64_t x = load8(p) ^ text8("00000000");
+        const std::uint64_t others = (((x & ~high) + 0x7676767676767676u) | x) & high;
+        const int bits = std::endian::native == std::endian::little ? std::countr_zero(others)
+                                                                      : std::countl_zero(others);
+        const auto count = static_cast<std::size_t>(bits / 8);
+        zeros = zeros && (x & first_bytes[count]) == 0;
+        p += count;
+        if (count < 8)
+            return p;
+    }
+}
+
 // A plain number at `p`, "-12.5", with what plain_number asks of its end;
 // past it, or null. `zero` is set for a number 0.
 inline const char* skim_number(const char* p, bool& zero)
@@ -1117,17 +1176,14 @@ inline const char* skim_number(const char* p, bool& zero)
     p += *p == '-';
     if (!is_digit(*p))
         return nullptr;
-    unsigned digits = 0;
-    do
-        digits |= static_cast<unsigned>(*p++ - '0');
-    while (is_digit(*p));
+    bool zeros = true;
+    p = skim_digits(p, zeros);
     if (*p == '.')
-        for (++p; is_digit(*p); ++p)
-            digits |= static_cast<unsigned>(*p - '0');
+        p = skim_digits(p + 1, zeros);
     char c = *p;
     if (!(c == ' ' || c == ',' || c == '>' || c == '*' || c == '\r' || c == '\n'))
         return nullptr;
-    zero = zero || digits == 0;
+    zero = zero || zeros;
     return p;
 }
 
@@ -1179,26 +1235,6 @@ inline const char* skim_argument(const char* p, const char* line, written_value&
     return p;
 }
 
-// Where the first `count` line feeds from `p` on stand, before `end`; false
-// when fewer stand there.
-bool find_line_feeds(char* p, const char* end, char** feeds, int count)
-{
-    int found = 0;
-#if defined(__SSE2__)
-    const __m128i feed = _mm_set1_epi8('\n');
-    for (; found < count && p + 16 <= end; p += 16) {
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), feed)));
-        for (; mask != 0 && found < count; mask &= mask - 1)
-            feeds[found++] = p + std::countr_zero(mask);
-    }
-#endif
-    for (; found < count && p < end; ++p)
-        if (*p == '\n')
-            feeds[found++] = p;
-    return found == count;
-}
-
 // The nine lines of a box record in the modeller's layout, from its opener to
 // its "}", each holding exactly what the layout has there in the plain forms:
 // read at once, with exactly the effects of reading them line by line.
@@ -1216,21 +1252,24 @@ bool read_plain_record(scene_reading& r, long target)
     char* const buffer = r.buffer.data();
     char* const first = buffer + r.pos;
     const char* const end = buffer + r.end;
+    // Every test below stops at the NUL past the bytes read: a record that
+    // is not wholly in the buffer does not fit.
     int outer;
-    if (end - first > 10 && std::memcmp(first, "box { //", 8) == 0)
+    const std::uint64_t opening = load8(first);
+    if (begins_with(opening, text8("box { //"), 8))
         outer = 0;
-    else if (end - first > 10 && std::memcmp(first, "  box { //", 10) == 0)
+    else if (begins_with(opening, text8("  box { "), 8) && first[8] == '/' && first[9] == '/')
         outer = 2;
     else
         return false;
-    // The nine lines, each whole in the buffer; starts[k] is where line k begins.
-    std::array<char*, 9> feeds;
-    if (!find_line_feeds(first, std::min<const char*>(end, first + 8 * line_part), feeds.data(), 9))
-        return false;
-    std::array<char*, 10> starts;
+    // starts[k] is where line k begins, each line found by the test of the
+    // one before it but the opener's.
+    std::array<const char*, 10> starts;
     starts[0] = first;
-    for (std::size_t k = 0; k < 9; ++k)
-        starts[k + 1] = feeds[k] + 1;
+    const void* opener_end = std::memchr(first, '\n', static_cast<std::size_t>(end - first));
+    if (opener_end == nullptr)
+        return false;
+    starts[1] = static_cast<const char*>(opener_end) + 1;
     const int inner = outer + 2;
     const char* p;
     std::array<written_value, 2> corners;
@@ -1243,15 +1282,15 @@ bool read_plain_record(scene_reading& r, long target)
         return false;
     while (*p == ' ')
         ++p;
-    if (!(p = skim_vector(p, starts[1], corners[1])) || line_done(p) != starts[2])
+    if (!(p = skim_vector(p, starts[1], corners[1])) || !(starts[2] = line_done(p)))
         return false;
     // The texture block: "texture {", the name, "}".
-    if (!(p = exact_indent(starts[2], inner)) || std::memcmp(p, "texture", 7) != 0)
+    if (!(p = exact_indent(starts[2], inner)) || !begins_with(load8(p), text8("texture"), 7))
         return false;
     p += 7;
     while (*p == ' ')
         ++p;
-    if (*p++ != '{' || line_done(p) != starts[3])
+    if (*p++ != '{' || !(starts[3] = line_done(p)))
         return false;
     const char* name = exact_indent(starts[3], inner + 2);
     if (name == nullptr || !is_word_start(*name))
@@ -1260,9 +1299,9 @@ bool read_plain_record(scene_reading& r, long target)
     while (is_word_char(*p))
         ++p;
     const char* const name_end = p;
-    if (line_done(p) != starts[4])
+    if (!(starts[4] = line_done(p)))
         return false;
-    if (!(p = exact_indent(starts[4], inner)) || *p != '}' || line_done(p + 1) != starts[5])
+    if (!(p = exact_indent(starts[4], inner)) || *p != '}' || !(starts[5] = line_done(p + 1)))
         return false;
     // Three transform lines.
     std::array<written_transform, 3> transforms;
@@ -1270,22 +1309,27 @@ bool read_plain_record(scene_reading& r, long target)
         const char* line = starts[5 + k];
         if (!(p = exact_indent(line, inner)))
             return false;
+        const std::uint64_t word = load8(p);
         char kind;
-        if (std::memcmp(p, "scale ", 6) == 0)
+        if (begins_with(word, text8("scale "), 6))
             kind = 's', p += 6;
-        else if (std::memcmp(p, "rotate ", 7) == 0)
+        else if (begins_with(word, text8("rotate "), 7))
             kind = 'r', p += 7;
-        else if (std::memcmp(p, "translate ", 10) == 0)
+        else if (begins_with(word, text8("translat"), 8) && p[8] == 'e' && p[9] == ' ')
             kind = 't', p += 10;
         else
             return false;
         while (*p == ' ')
             ++p;
         transforms[k].kind = kind;
-        if (!(p = skim_argument(p, line, transforms[k].argument)) || line_done(p) != starts[6 + k])
+        if (!(p = skim_argument(p, line, transforms[k].argument)) || !(starts[6 + k] = line_done(p)))
             return false;
     }
-    if (!(p = exact_indent(starts[8], outer)) || *p != '}' || line_done(p + 1) != starts[9])
+    if (!(p = exact_indent(starts[8], outer)) || *p != '}' || !(starts[9] = line_done(p + 1)))
+        return false;
+    // Each line short enough to be read in one part, as the line by line
+    // reading would read it.
+    if (starts[9] - first >= static_cast<std::ptrdiff_t>(line_part - 1))
         return false;
 
     // The record fits: its lines, one after the other, as the line by line
@@ -1293,11 +1337,12 @@ bool read_plain_record(scene_reading& r, long target)
     const long opener = r.line + 1;
     r.record_first_line = opener;
     for (std::size_t k = 0; k < 9; ++k) {
-        char* line_end = feeds[k];
-        if (line_end > starts[k] && line_end[-1] == '\r')
+        char* const line = buffer + (starts[k] - buffer);
+        char* line_end = buffer + (starts[k + 1] - 1 - buffer);  // its line feed
+        if (line_end > line && line_end[-1] == '\r')
             --line_end;
         *line_end = '\0';
-        r.record_lines[k] = std::string_view(starts[k], static_cast<std::size_t>(line_end - starts[k]));
+        r.record_lines[k] = std::string_view(line, static_cast<std::size_t>(line_end - line));
     }
     r.line = opener;
     r.text = r.record_lines[0];
@@ -1570,7 +1615,7 @@ bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sin
     r.file = open_file(path, "rb");
     if (r.file == nullptr)
         return false;
-    r.buffer.assign(read_chunk, '\0');
+    r.buffer.assign(read_chunk + read_slack, '\0');
     r.pos = r.end = 0;
     r.at_end = r.failed = false;
     r.full = full;
