@@ -114,6 +114,18 @@ pass_state& pass()
     return passes[static_cast<std::size_t>(observed_pass)];
 }
 
+// A whole multiple of 90 degrees, as fmod(angle, 90) == 0 says, without its
+// cost for most angles: below 2^40 the quotient is a whole number k exactly
+// when the angle is 90 k, and 90 k is then exact.
+bool is_square_angle(double angle)
+{
+    if (!(std::fabs(angle) < 0x1p40))
+        return std::fmod(angle, 90.0) == 0;
+    const double quotient = angle / 90.0;
+    const auto whole = static_cast<double>(static_cast<long long>(quotient));
+    return whole == quotient && whole * 90.0 == angle;
+}
+
 // ---- findings in line order ---------------------------------------------
 
 void put_finding(pass_state& ps, finding f)
@@ -313,6 +325,8 @@ bool take_plain_box(const plain_box& b)
     if (t == nullptr || !compare_plain_box(t->z, b, out))
         return false;
     t->matched = true;
+    // Each of its lines holds what the layout has there: none opens a box.
+    t->openers_told = true;
     count_group_member(ps, t->z);
     finish_record(ps, *t, out);
     return true;
@@ -728,7 +742,7 @@ void observe_transform(transform_op op, bool took_effect)
         for (double angle : rotate_angles) {
             if (angle == 0)
                 continue;  // most turns are by nothing
-            z.square_turns = z.square_turns && std::fmod(angle, 90.0) == 0;
+            z.square_turns = z.square_turns && is_square_angle(angle);
             z.turned = true;
         }
         break;

@@ -196,6 +196,9 @@ struct scene_reading::state {
     bool first_part = true;
     bool first_token = true;
     int indent = 0;
+    // A box record's values as its lines are tested, before it is known to fit.
+    std::array<written_value, 2> record_corners;
+    std::array<written_transform, 3> record_transforms;
 };
 
 namespace {
@@ -530,8 +533,12 @@ int vectors_left_open(const scene_reading& r, std::size_t i, std::size_t end)
 
 bool is_texture_keyword(std::string_view word)
 {
+    // A word longer than the longest of them, 12 letters, is none of them.
+    if (word.empty() || word.size() > 12)
+        return false;
+    const char first = static_cast<char>(word[0] | 0x20);
     return std::any_of(std::begin(texture_keywords), std::end(texture_keywords),
-                       [&](std::string_view k) { return same_word(word, k); });
+                       [&](std::string_view k) { return k[0] == first && same_word(word, k); });
 }
 
 bool opens_block(const scene_reading& r, std::size_t i)
@@ -1216,6 +1223,18 @@ inline const char* skim_vector(const char* p, const char* line, written_value& o
     return p;
 }
 
+// Back to the value it was made as, for the members the skims and the
+// record's reading set, the only ones they set: the rest keep their first
+// values for good, and the whole is not filled again for every record.
+inline void clear_skimmed(written_value& v)
+{
+    v.present = v.plain = v.has_zero = false;
+    v.form = 0;
+    v.begin = v.end = 0;
+    v.line = 0;
+    v.shape = {};
+}
+
 // A transform's plain argument: "<a, b, c>", "a" or "a*x".
 inline const char* skim_argument(const char* p, const char* line, written_value& out)
 {
@@ -1272,7 +1291,12 @@ bool read_plain_record(scene_reading& r, long target)
     starts[1] = static_cast<const char*>(opener_end) + 1;
     const int inner = outer + 2;
     const char* p;
-    std::array<written_value, 2> corners;
+    std::array<written_value, 2>& corners = s.record_corners;
+    std::array<written_transform, 3>& transforms = s.record_transforms;
+    for (written_value& v : corners)
+        clear_skimmed(v);
+    for (written_transform& t : transforms)
+        clear_skimmed(t.argument);
     // The corner line.
     if (!(p = exact_indent(starts[1], inner)) || !(p = skim_vector(p, starts[1], corners[0])))
         return false;
@@ -1304,7 +1328,6 @@ bool read_plain_record(scene_reading& r, long target)
     if (!(p = exact_indent(starts[4], inner)) || *p != '}' || !(starts[5] = line_done(p + 1)))
         return false;
     // Three transform lines.
-    std::array<written_transform, 3> transforms;
     for (std::size_t k = 0; k < 3; ++k) {
         const char* line = starts[5 + k];
         if (!(p = exact_indent(line, inner)))
@@ -1367,14 +1390,8 @@ bool read_plain_record(scene_reading& r, long target)
                               parent->declaration == 0 && parent->hole_of == 0 && parent->intersection_of == 0);
     bool taken = false;
     if (plain_place && r.plain_sink != nullptr) {
-        plain_box box;
-        box.line = opener;
-        box.column = static_cast<std::uint32_t>(outer);
-        box.corners = &corners;
-        box.texture_name = texture_name;
-        box.name_is_texture_name = names_texture;
-        box.transforms = &transforms;
-        taken = r.plain_sink(box);
+        taken = r.plain_sink({opener, static_cast<std::uint32_t>(outer), &corners, texture_name, names_texture,
+                              &transforms});
     }
     if (taken) {
         if (parent != nullptr)
@@ -1442,6 +1459,15 @@ void note_comments(scene_reading& r, int depth_before)
     }
 }
 
+// std::popcount, which is a library call where the processor's own count is
+// not known to be there.
+inline int count_bits(std::uint32_t v)
+{
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
 // Pass 2 reads most lines for their comments alone: whole lines that hold
 // neither "/" nor '"' are passed over by their line feeds, through line
 // `limit` at most. False when not one line was passed.
@@ -1473,7 +1499,7 @@ bool skip_plain_lines(scene_reading& r, long limit)
         masks(pos, feeds, specials);
         if (specials == 0) {
             // Mostly: whole lines without either, counted at once.
-            const long lines = std::popcount(feeds);
+            const long lines = count_bits(feeds);
             if (line + lines < limit) {
                 if (lines > 0) {
                     line += lines;
