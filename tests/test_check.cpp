@@ -745,11 +745,14 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
     std::string scene = box_with("box { // Plank", "  <0, 0, 0>, <64, 0.5, 64>", "\n\n\n") +            // lines 1-9
                         box_with("box { // Far", "  <0, 0, 0>, <64, 64, 8>", "  translate  <40000, 0, 0>\n\n\n") +  // 10-18
                         box_with("box { // Turned", "  <-8, -8, 0>, <8, 8, 8>", "  rotate 90*z\n\n\n") +      // 19-27
-                        box_with("box { // Leaning", "  <-8, -8, 0>, <8, 8, 8>", "  rotate 45*z\n\n\n");      // 28-36
+                        box_with("box { // Leaning", "  <-8, -8, 0>, <8, 8, 8>", "  rotate 45*z\n\n\n") +     // 28-36
+                        box_with("box { // Sliver", "  <0, 0, 0>, <2, 1, 1>", "  rotate 45*z\n\n\n");        // 37-45
     // 90 degrees about z is cos -2.05e-10, sin 1: corner (-8, -8) goes to
     // (8.0000000016, -7.99999999836), cut to (8, -7), and corner (-8, 8) to
     // (-7.99999999836, -8.0000000016), cut to (-7, -8): the first face runs
-    // from y -8 to y -7. A turn by 45 degrees is no multiple of 90.
+    // from y -8 to y -7. A turn by 45 degrees is no multiple of 90. The
+    // sliver's corners (0, 1) and (0, 0) go to (+-0.71, 0.71) and (0, 0),
+    // both cut to (0, 0): its face at x1 has three points on one line.
     expect_report(scene + good_camera,
                   "scene.pov:1: warning: box \"Plank\" comes out flat: its size along y is 0 after the cut toward zero; "
                   "map compilers drop a brush without volume, so make the box at least 1 unit thick\n"
@@ -759,7 +762,9 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
                   "slanted: the turn leaves coordinates a hair off whole numbers and the cut toward zero puts one face "
                   "at y -8 at one end and -7 at the other; overlap its neighbours by a unit or more so that no gap (a "
                   "leak) opens, or give the box its turned corners and no rotate line\n"
-                  "scene.pov: 4 brushes, 1 player start, 0 lights; 3 warnings\n",
+                  "scene.pov:37: warning: box \"Sliver\" comes out flat, with faces that have no plane; map compilers "
+                  "drop a brush without volume, so make the box at least 1 unit thick\n"
+                  "scene.pov: 5 brushes, 1 player start, 0 lights; 4 warnings\n",
                   1);
 
     // Turns by 30 degrees about each axis leave no face slanted by the cut:

@@ -45,9 +45,11 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
 {
     std::vector<std::string> warnings;
     std::array<point, 8> p = written_corners();
-    if (!turned) {
-        // Most brushes: not turned, inside the range, of some size along
-        // every axis. The faces are then square to the axes and sound.
+    // Most brushes: inside the range, of some size along every axis, and
+    // either not turned, when their faces are square to the axes, or turned
+    // by other than a multiple of 90 degrees with a plane through every face.
+    // Nothing is then wrong with them.
+    if (!(turned && square_turns)) {
         bool sound = true;
         for (std::size_t i = 0; i < 3 && sound; ++i) {
             long long low = p[0][i], high = p[0][i];
@@ -58,6 +60,9 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
             }
             sound = low != high && low >= -32768 && high <= 32767;
         }
+        if (sound && turned)
+            for (const auto& face : face_corners)
+                sound = sound && !face_has_no_plane(p, face);
         if (sound)
             return warnings;
     }
