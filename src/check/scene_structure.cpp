@@ -1005,13 +1005,33 @@ bool read_plain_line(scene_reading& r)
         return true;
     }
     if (!s.box_open) {
-        if (!in_group(s))
-            return false;
         const char* q = p;
         while (is_word_char(*q))
             ++q;
         char kind = transform_kind_of(std::string_view(p, static_cast<std::size_t>(q - p)));
-        if (kind == 0 || kind == 'm' || kind == 'T' || *q != ' ')
+        const bool group = in_group(s);
+        if (q != p && (kind == 0 || !group)) {
+            // A word that moves no group: "union {" or "texture {" opens its
+            // block as the general reading opens it, from the same two
+            // tokens; a word alone, a texture's name say, does nothing.
+            const char* after = q;
+            skip_blanks(after);
+            const bool opens = *after == '{';
+            const char* rest = opens ? after + 1 : after;
+            skip_blanks(rest);
+            if (!(*rest == '\0' || (rest[0] == '/' && rest[1] == '/')))
+                return false;
+            if (opens) {
+                r.tokens.clear();
+                r.tokens.push_back({token_kind::word, '\0', static_cast<std::uint32_t>(p - text),
+                                    static_cast<std::uint32_t>(q - text)});
+                r.tokens.push_back({token_kind::symbol, '{', static_cast<std::uint32_t>(after - text),
+                                    static_cast<std::uint32_t>(after - text + 1)});
+                open_brace(r, 1);
+            }
+            return true;
+        }
+        if (!group || kind == 0 || kind == 'm' || kind == 'T' || *q != ' ')
             return false;
         skip_blanks(q);
         written_value argument;
