@@ -2,6 +2,8 @@
 // rules: one finding a line, the line findings in scene order, the whole-scene
 // findings after them, the summary last, counts that agree with the notes of
 // --list and with the warnings printed, and an exit status that says the same.
+// The scene's plain lines, read at once, must give the report the general
+// reading gives.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "check/check_run.h"
+#include "check/scene_structure.h"
 
 namespace {
 
@@ -234,14 +237,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char program[] = "zandrel-check";
     char list[] = "--list";
     char* argv[] = {program, list, path.data(), nullptr};
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = run_checker(3, argv, out, err);
-    std::string report = read_all(out), errors = read_all(err);
-    std::fclose(out);
-    std::fclose(err);
-    if (!errors.empty())
-        fail("a readable scene gave an error", errors);
+    std::string reports[2];
+    int status = 0;
+    for (int way = 0; way < 2; ++way) {
+        plain_scene_lines = way == 0;
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        status = run_checker(3, argv, out, err);
+        reports[way] = read_all(out);
+        std::string errors = read_all(err);
+        std::fclose(out);
+        std::fclose(err);
+        if (!errors.empty())
+            fail("a readable scene gave an error", errors);
+    }
+    plain_scene_lines = true;
+    if (reports[0] != reports[1])
+        fail("the plain lines read at once report otherwise than the general reading", reports[0] + "|" + reports[1]);
+    const std::string& report = reports[0];
     check_report(report, path, status, count_of(scene, "\n") + 1);
     check_openers_accounted(scene, report, path);
     return 0;

@@ -1157,6 +1157,22 @@ TEST(check, the_fast_readings_report_what_the_general_ones_do)
         for (int way = 1; way < 4; ++way)
             EXPECT_EQ(reports[way], reports[0]) << scene;
     }
+    // Lines the plain reading must leave to the general one: NUL bytes are
+    // text, not a line's end, wherever they stand.
+    using namespace std::string_literals;
+    const std::string box = "box { // A\n  <0, 0, 0>, <8, 8, 8>\n  texture {\n    T }\n"s;
+    for (const std::string& lines : {"\0\0  scale <2, 1, 1>\n"s, "  scale <2, 1, 1>\0 2\n"s, "  \0\n"s,
+                                     "  texture {\0\n"s, "  <1, 1, 1>, <2, 2, 2>\0,\n"s})
+        for (const std::string& scene : {box + lines + "  rotate <0, 0, 0>\n}\n",
+                                         "union { // G\n" + lines + "}\n"}) {
+            std::string reports[2];
+            for (int way = 0; way < 2; ++way) {
+                plain_scene_lines = way == 1;
+                reports[way] = check(scene + good_camera, {"--list"}).out;
+            }
+            plain_scene_lines = true;
+            EXPECT_EQ(reports[1], reports[0]) << scene;
+        }
 }
 
 // The summary's counts are those of the map the converter writes, scene for

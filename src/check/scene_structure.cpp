@@ -967,10 +967,11 @@ bool plain_argument(const char*& p, const char* line_start, written_value& out)
     return true;
 }
 
-bool rest_is_blank(const char* p)
+// Only blanks from `p` to the line's `end`: a NUL byte before it is text.
+bool rest_is_blank(const char* p, const char* end)
 {
     skip_blanks(p);
-    return *p == '\0';
+    return p == end;
 }
 
 // The lines of a box block in the modeller's layout, and a group's own
@@ -983,10 +984,13 @@ bool read_plain_line(scene_reading& r)
     if (s.stack_overflow != 0 || s.declare_directive || s.declaring != 0 || s.placement_open ||
         r.comment_depth != 0 || r.text.size() >= line_part)
         return false;
-    const char* const text = r.text.data();  // a NUL ends it
+    // The line ends at `end` with a NUL; a NUL before it is no blank, and no
+    // form below takes one.
+    const char* const text = r.text.data();
+    const char* const end = text + r.text.size();
     const char* p = text;
     skip_blanks(p);
-    if (*p == '\0')
+    if (p == end)
         return true;  // a blank line: no tokens
     if (!(is_word_start(*p) || *p == '<' || *p == '}'))
         return false;  // a tab, a comment, anything else
@@ -999,7 +1003,7 @@ bool read_plain_line(scene_reading& r)
     end_blocks_left_open(r, closing);
     const long line = r.line;
     if (closing) {
-        if (!rest_is_blank(p + 1))
+        if (!rest_is_blank(p + 1, end))
             return false;
         pop_block(r, line, true);
         return true;
@@ -1019,7 +1023,7 @@ bool read_plain_line(scene_reading& r)
             const bool opens = *after == '{';
             const char* rest = opens ? after + 1 : after;
             skip_blanks(rest);
-            if (!(*rest == '\0' || (rest[0] == '/' && rest[1] == '/')))
+            if (!(rest == end || (rest[0] == '/' && rest[1] == '/')))
                 return false;
             if (opens) {
                 r.tokens.clear();
@@ -1035,7 +1039,7 @@ bool read_plain_line(scene_reading& r)
             return false;
         skip_blanks(q);
         written_value argument;
-        if (!plain_argument(q, text, argument) || !rest_is_blank(q))
+        if (!plain_argument(q, text, argument) || !rest_is_blank(q, end))
             return false;
         argument.line = line;
         emit_group_move(r, kind, &argument);
@@ -1056,7 +1060,7 @@ bool read_plain_line(scene_reading& r)
             return false;
         ++q;
         skip_blanks(q);
-        if (!plain_argument(q, text, second) || second.form != 'v' || !rest_is_blank(q))
+        if (!plain_argument(q, text, second) || second.form != 'v' || !rest_is_blank(q, end))
             return false;
         first.line = second.line = line;
         f.box.corners = {first, second};
@@ -1069,7 +1073,7 @@ bool read_plain_line(scene_reading& r)
         ++q;
     std::string_view word(p, static_cast<std::size_t>(q - p));
     if (f.in_texture) {
-        if (!f.texture_name_next || f.depth != 2 || !rest_is_blank(q))
+        if (!f.texture_name_next || f.depth != 2 || !rest_is_blank(q, end))
             return false;
         f.texture_name_next = false;
         f.box.texture_name.assign(word);
@@ -1082,7 +1086,7 @@ bool read_plain_line(scene_reading& r)
         return false;
     if (word == "texture"sv) {
         skip_blanks(q);
-        if (*q != '{' || !rest_is_blank(q + 1) || f.box.has_texture || s.stack.size() >= most_depth)
+        if (*q != '{' || !rest_is_blank(q + 1, end) || f.box.has_texture || s.stack.size() >= most_depth)
             return false;
         f.box.has_texture = true;
         f.box.texture_open_line = line;
@@ -1108,7 +1112,7 @@ bool read_plain_line(scene_reading& r)
         return false;
     skip_blanks(q);
     written_value argument;
-    if (!plain_argument(q, text, argument) || !rest_is_blank(q))
+    if (!plain_argument(q, text, argument) || !rest_is_blank(q, end))
         return false;
     argument.line = line;
     note_box_item(f, line, item_transform);
