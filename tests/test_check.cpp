@@ -325,6 +325,32 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
     }
 }
 
+// A texture block whose first word is one of the words that begin a
+// texture's own items names no texture: zandrel takes that word as the name.
+// A name that only begins like one of them is a name.
+TEST(check, a_texture_block_that_names_no_texture)
+{
+    auto scene = [](const std::string& word) {
+        return good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    " + word + "\n  }\n");
+    };
+    for (const char* word : {"pigment", "finish", "normal", "texture_map", "material_map", "uv_mapping", "tiles",
+                             "image_map", "interior", "scale", "rotate", "translate", "matrix", "transform", "warp",
+                             "bump_map", "color", "colour", "rgb", "quick_color", "Pigment", "FINISH"}) {
+        report r = check(scene(word));
+        EXPECT_EQ(warned_lines(r.out), std::vector<long>{11}) << word << "\n" << r.out;
+    }
+    for (const char* name : {"Colorful", "Scales", "rgb1", "tile", "Rust", "W", "_pigment"}) {
+        report r = check(scene(name));
+        EXPECT_EQ(warned_lines(r.out), std::vector<long>{}) << name << "\n" << r.out;
+    }
+    expect_report(scene("finish"),
+                  "scene.pov:11: warning: the texture block of the box at line 8 names no texture: zandrel takes its "
+                  "first word, \"finish\" on line 11, as the texture name; begin the block with the name of a texture "
+                  "of the map's wad\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
+}
+
 // When one line puts a record out of step, the warning stands at that line
 // and names what it costs, not at the lines further down that show it.
 TEST(check, a_record_out_of_step_is_named_at_its_cause)

@@ -76,11 +76,6 @@ constexpr std::string_view shape_words[] = {
     "sphere_sweep", "lemon",
 };
 
-// Words a texture block may begin with that name no texture.
-constexpr std::string_view texture_keywords[] = {
-    "pigment", "finish", "normal", "texture_map", "material_map", "uv_mapping", "tiles", "image_map", "interior",
-    "scale", "rotate", "translate", "matrix", "transform", "warp", "bump_map", "color", "colour", "rgb", "quick_color"};
-
 bool object_word(std::string_view word, object_kind& kind, group_kind& group)
 {
     group = group_kind::none;
@@ -531,14 +526,30 @@ int vectors_left_open(const scene_reading& r, std::size_t i, std::size_t end)
     return depth;
 }
 
+// The words a texture block may begin with that name no texture.
 bool is_texture_keyword(std::string_view word)
 {
-    // A word longer than the longest of them, 12 letters, is none of them.
-    if (word.empty() || word.size() > 12)
+    // Looked up by the first letter: most names share it with none of the
+    // words, or with words of other lengths.
+    if (word.empty())
         return false;
-    const char first = static_cast<char>(word[0] | 0x20);
-    return std::any_of(std::begin(texture_keywords), std::end(texture_keywords),
-                       [&](std::string_view k) { return k[0] == first && same_word(word, k); });
+    auto is = [&](std::string_view keyword) { return same_word(word, keyword); };
+    switch (word[0] | 0x20) {
+    case 'b': return is("bump_map");
+    case 'c': return is("color") || is("colour");
+    case 'f': return is("finish");
+    case 'i': return is("image_map") || is("interior");
+    case 'm': return is("material_map") || is("matrix");
+    case 'n': return is("normal");
+    case 'p': return is("pigment");
+    case 'q': return is("quick_color");
+    case 'r': return is("rotate") || is("rgb");
+    case 's': return is("scale");
+    case 't': return is("texture_map") || is("tiles") || is("translate") || is("transform");
+    case 'u': return is("uv_mapping");
+    case 'w': return is("warp");
+    default: return false;
+    }
 }
 
 bool opens_block(const scene_reading& r, std::size_t i)
