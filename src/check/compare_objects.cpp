@@ -258,12 +258,10 @@ void report_group_transform(const group_transform& g, std::string_view line, con
 {
     if (g.in_declaration || (members.boxes == 0 && members.lights == 0))
         return;
-    written_transform w = g.transform;
     // The modeller's identities, "<0, 0, 0>" and "<1, 1, 1>", known without their values.
-    if (w.argument.plain && (w.kind == 'r' || w.kind == 't') && w.argument.all_zero)
+    if (moves_nothing(g.transform.kind, g.transform.argument))
         return;
-    if (w.argument.plain && w.kind == 's' && w.argument.zero_or_one)
-        return;
+    written_transform w = g.transform;
     if (w.argument.plain) {
         w.argument.value = value_of(w.argument, line);
         w.argument.plain = false;

@@ -1052,6 +1052,9 @@ bool read_plain_line(scene_reading& r)
         written_value argument;
         if (!plain_argument(q, text, argument) || !rest_is_blank(q, end))
             return false;
+        // A group's transform that moves nothing is no event: nothing comes of it.
+        if (moves_nothing(kind, argument))
+            return true;
         argument.line = line;
         emit_group_move(r, kind, &argument);
         return true;

@@ -87,6 +87,14 @@ struct written_transform {
     written_value argument;
 };
 
+// A transform of kind `kind` whose plain argument moves nothing, known from
+// its numbers alone: a turn or an offset of zeros, a scale of zeros and ones
+// (a scale by 0 is taken as 1).
+inline bool moves_nothing(char kind, const written_value& a)
+{
+    return a.plain && (((kind == 'r' || kind == 't') && a.all_zero) || (kind == 's' && a.zero_or_one));
+}
+
 struct box_block {
     object_opening opening;
     std::array<written_value, 2> corners;
