@@ -892,6 +892,24 @@ TEST(check, list_names_every_object_and_what_it_becomes)
                   0, {"--list"});
 }
 
+// The lines the second pass passes over are counted in long runs too: 5,000
+// blank lines hold a line feed at every place of more than 255 blocks of 16.
+TEST(check, lines_passed_over_in_long_runs_are_counted)
+{
+    for (std::size_t blanks : {std::size_t{4079}, std::size_t{4080}, std::size_t{4081}, std::size_t{5000}}) {
+        std::string scene = good_camera + std::string(blanks, '\n') + lamp + good_box;  // the camera: lines 1-7
+        expect_report(scene,
+                      "scene.pov:1: note: camera \"Camera01\" becomes player start 1, entity 2 of the map, at 0 -96 "
+                      "40\n"
+                      "scene.pov:" + std::to_string(8 + blanks) + ": note: light source \"Lamp\" becomes light 1, "
+                      "entity 3 of the map, at 0 0 64 with brightness 500\n"
+                      "scene.pov:" + std::to_string(12 + blanks) + ": note: box \"Floor\" becomes brush 1 (map lines "
+                      "4-11)\n"
+                      "scene.pov: 1 brush, 1 player start, 1 light; 0 warnings\n",
+                      0, {"--list"});
+    }
+}
+
 // Scene text in a message: every character that is not printable ASCII is
 // escaped, and a long text is cut after 60 characters.
 TEST(check, scene_text_is_quoted_so_that_every_character_shows)

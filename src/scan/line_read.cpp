@@ -226,14 +226,19 @@ namespace {
     std::size_t feeds = 0;
     std::size_t at = 0;
 #if defined(__SSE2__)
+    // Each byte of `counts` counts the line feeds in its place of the blocks,
+    // up to 255 blocks; the sum of absolute differences adds them up. A
+    // baseline x86-64 has no popcount instruction for the blocks' masks.
     const __m128i line_feed = _mm_set1_epi8('\n');
-    for (; at + block <= count; at += block) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        // A bit at a time: lines are short, so a block holds few line feeds,
-        // and a baseline x86-64 has no popcount instruction.
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed))); mask != 0;
-             mask &= mask - 1)
-            ++feeds;
+    while (at + block <= count) {
+        __m128i counts = _mm_setzero_si128();
+        for (int blocks = 0; blocks < 255 && at + block <= count; ++blocks, at += block) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, line_feed));
+        }
+        __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        feeds += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 #endif
     for (; at < count; ++at)
