@@ -53,10 +53,17 @@ void store_unstored_line()
     return {nullptr, 0};
 }
 
-[[maybe_unused]] void take_line_in_place(const piece_in_place& line)
+// The line passed and kept as the one to store; the checker is told of it
+// by the caller.
+[[maybe_unused]] void pass_line_in_place(const piece_in_place& line)
 {
     pass_piece(line);
     unstored_line = line;
+}
+
+[[maybe_unused]] void take_line_in_place(const piece_in_place& line)
+{
+    pass_line_in_place(line);
     if constexpr (observing)
         observe_line(line.text, line.length);
 }
@@ -93,12 +100,10 @@ void read_transform_line(void (*dispatch_transform)(), [[maybe_unused]] record_l
     if (records_in_place) {
         transform_in_place done;
         if (const char* end = apply_transform_in_place(line.text, line.limit, level, done)) {
-            take_line_in_place(line.text, end);
-            if constexpr (observing) {
-                observe_transform_line();
-                observe_scan(done.numbers, done.numbers);
-                observe_transform(done.op, true);
-            }
+            const piece_in_place piece{line.text, static_cast<std::size_t>(end - line.text)};
+            pass_line_in_place(piece);
+            if constexpr (observing)
+                observe_transform_in_place(piece.text, piece.length, done.numbers, done.op);
             return;
         }
     }

@@ -569,13 +569,13 @@ std::vector<finding> scene_findings()
     return found;
 }
 
-// ---- the hooks ------------------------------------------------------------
+namespace {
 
-void observe_line(const char* text, std::size_t length)
+// The hooks' work on the pass and the record of the step being read, so
+// that a hook that stands for several does each with one lookup.
+inline void note_line(pass_state& ps, zandrel_record& z, const char* text, std::size_t length)
 {
-    pass_state& ps = pass();
     step_state& s = ps.step;
-    zandrel_record& z = current(ps);
     if (length == 0) {
         // At the end of the input: the scanner's read ends the pass, a
         // converter's leaves line_buf as it was.
@@ -611,40 +611,9 @@ void observe_line(const char* text, std::size_t length)
     }
 }
 
-void observe_skipped(std::size_t line_feeds, bool at_line_start)
+inline void note_scan(pass_state& ps, zandrel_record& z, int numbers, int wanted)
 {
-    pass_state& ps = pass();
-    ps.next_line += static_cast<long>(line_feeds);
-    ps.at_line_start = at_line_start;
-    ps.line_offset = at_line_start ? 0 : unknown_column;
-}
-
-void observe_word(std::size_t line_feeds, bool found)
-{
-    pass_state& ps = pass();
     step_state& s = ps.step;
-    zandrel_record& z = current(ps);
-    ps.next_line += static_cast<long>(line_feeds);
-    if (line_feeds > 0)
-        ps.at_line_start = true;
-    if (z.piece_count > 1 && z.pieces[z.piece_count - 1].role == line_role::opener)
-        z.pieces[z.piece_count - 1].role = line_role::texture_open;
-    z.word_after = z.piece_count - 1;
-    s.roles_after_word = 2;
-    if (!found)
-        return;
-    ps.at_line_start = false;
-    ps.line_offset = unknown_column;
-    z.word_found = true;
-    z.word_line = ps.next_line;
-    z.word = texture_name.data();
-}
-
-void observe_scan(int numbers, int wanted)
-{
-    pass_state& ps = pass();
-    step_state& s = ps.step;
-    zandrel_record& z = current(ps);
     scan_seen scan{numbers, wanted, s.last_read_failed};
     s.last_scan = scan;
     if (z.is_box() && !s.corner_seen) {
@@ -665,22 +634,9 @@ void observe_scan(int numbers, int wanted)
     }
 }
 
-void observe_opener(opener found)
+inline void note_transform_line(pass_state& ps, zandrel_record& z)
 {
-    pass_state& ps = pass();
-    zandrel_record& z = current(ps);
-    z.kind = found;
-    if (found == opener::camera || found == opener::light_source) {
-        const read_piece& p = z.first();
-        want_entity_block(ps.scene, p.line, p.starts_line ? 0 : p.column, found == opener::camera);
-    }
-}
-
-void observe_transform_line()
-{
-    pass_state& ps = pass();
     step_state& s = ps.step;
-    zandrel_record& z = current(ps);
     s.roles_after_word = 0;
     if (z.transform_count == z.transforms.size())
         return;
@@ -694,11 +650,9 @@ void observe_transform_line()
     }
 }
 
-void observe_transform(transform_op op, bool took_effect)
+inline void note_transform(pass_state& ps, zandrel_record& z, transform_op op, bool took_effect)
 {
-    pass_state& ps = pass();
     step_state& s = ps.step;
-    zandrel_record& z = current(ps);
     if (z.transform_count == 0)
         return;
     transform_slot& t = z.transforms[z.transform_count - 1];
@@ -752,6 +706,88 @@ void observe_transform(transform_op op, bool took_effect)
         break;
     }
 }
+
+}  // namespace
+
+// ---- the hooks ------------------------------------------------------------
+
+void observe_line(const char* text, std::size_t length)
+{
+    pass_state& ps = pass();
+    note_line(ps, current(ps), text, length);
+}
+
+void observe_scan(int numbers, int wanted)
+{
+    pass_state& ps = pass();
+    note_scan(ps, current(ps), numbers, wanted);
+}
+
+void observe_transform_line()
+{
+    pass_state& ps = pass();
+    note_transform_line(ps, current(ps));
+}
+
+void observe_transform(transform_op op, bool took_effect)
+{
+    pass_state& ps = pass();
+    note_transform(ps, current(ps), op, took_effect);
+}
+
+void observe_transform_in_place(const char* text, std::size_t length, int numbers, transform_op op)
+{
+    pass_state& ps = pass();
+    zandrel_record& z = current(ps);
+    note_line(ps, z, text, length);
+    note_transform_line(ps, z);
+    note_scan(ps, z, numbers, numbers);
+    note_transform(ps, z, op, true);
+}
+
+
+void observe_skipped(std::size_t line_feeds, bool at_line_start)
+{
+    pass_state& ps = pass();
+    ps.next_line += static_cast<long>(line_feeds);
+    ps.at_line_start = at_line_start;
+    ps.line_offset = at_line_start ? 0 : unknown_column;
+}
+
+void observe_word(std::size_t line_feeds, bool found)
+{
+    pass_state& ps = pass();
+    step_state& s = ps.step;
+    zandrel_record& z = current(ps);
+    ps.next_line += static_cast<long>(line_feeds);
+    if (line_feeds > 0)
+        ps.at_line_start = true;
+    if (z.piece_count > 1 && z.pieces[z.piece_count - 1].role == line_role::opener)
+        z.pieces[z.piece_count - 1].role = line_role::texture_open;
+    z.word_after = z.piece_count - 1;
+    s.roles_after_word = 2;
+    if (!found)
+        return;
+    ps.at_line_start = false;
+    ps.line_offset = unknown_column;
+    z.word_found = true;
+    z.word_line = ps.next_line;
+    z.word = texture_name.data();
+}
+
+
+void observe_opener(opener found)
+{
+    pass_state& ps = pass();
+    zandrel_record& z = current(ps);
+    z.kind = found;
+    if (found == opener::camera || found == opener::light_source) {
+        const read_piece& p = z.first();
+        want_entity_block(ps.scene, p.line, p.starts_line ? 0 : p.column, found == opener::camera);
+    }
+}
+
+
 
 void observe_brush()
 {

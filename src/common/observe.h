@@ -47,6 +47,10 @@ void observe_transform_line();
 // A transform operation ran on that line (past its guard). `took_effect` is
 // false for a one-axis rotation or translation without a letter x, y or z.
 void observe_transform(transform_op op, bool took_effect);
+// A transform line read in place, its `numbers` all scanned and its
+// operation run with effect: observe_line, observe_transform_line,
+// observe_scan(numbers, numbers) and observe_transform(op, true) at once.
+void observe_transform_in_place(const char* text, std::size_t length, int numbers, transform_op op);
 // The brush of box_corners and texture_name is about to be written.
 void observe_brush();
 void observe_player_start(int x, int y, int z);
