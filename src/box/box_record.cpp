@@ -68,11 +68,6 @@ void store_unstored_line()
         observe_line(line.text, line.length);
 }
 
-[[maybe_unused]] void take_line_in_place(const char* text, const char* end)
-{
-    take_line_in_place({text, static_cast<std::size_t>(end - text)});
-}
-
 // A line of the record that nothing looks at.
 void read_ignored_line()
 {
@@ -121,9 +116,10 @@ bool read_corner_line_in_place()
     piece_bounds line = next_piece_bounds();
     if (records_in_place) {
         if (const char* end = scan_corners_in_place(line.text, line.limit, corner_vectors)) {
-            take_line_in_place(line.text, end);
+            const piece_in_place piece{line.text, static_cast<std::size_t>(end - line.text)};
+            pass_line_in_place(piece);
             if constexpr (observing)
-                observe_scan(6, 6);
+                observe_corner_line_in_place(piece.text, piece.length);
             return true;
         }
     }

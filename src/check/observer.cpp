@@ -735,6 +735,14 @@ void observe_transform(transform_op op, bool took_effect)
     note_transform(ps, current(ps), op, took_effect);
 }
 
+void observe_corner_line_in_place(const char* text, std::size_t length)
+{
+    pass_state& ps = pass();
+    zandrel_record& z = current(ps);
+    note_line(ps, z, text, length);
+    note_scan(ps, z, 6, 6);
+}
+
 void observe_transform_in_place(const char* text, std::size_t length, int numbers, transform_op op)
 {
     pass_state& ps = pass();

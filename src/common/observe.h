@@ -47,6 +47,9 @@ void observe_transform_line();
 // A transform operation ran on that line (past its guard). `took_effect` is
 // false for a one-axis rotation or translation without a letter x, y or z.
 void observe_transform(transform_op op, bool took_effect);
+// A corner line read in place, its six numbers all scanned: observe_line and
+// observe_scan(6, 6) at once.
+void observe_corner_line_in_place(const char* text, std::size_t length);
 // A transform line read in place, its `numbers` all scanned and its
 // operation run with effect: observe_line, observe_transform_line,
 // observe_scan(numbers, numbers) and observe_transform(op, true) at once.
