@@ -873,14 +873,26 @@ bool track_comments(std::string_view text, int& depth)
 
 // ---- the modeller's own lines, read at once -------------------------------
 
+// The characters of words, 1 for those that may begin one and 2 for those
+// that may stand in one: names are run through a character at a time.
+constexpr auto word_classes = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool inside = start || (c >= '0' && c <= '9');
+        classes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((start ? 1 : 0) | (inside ? 2 : 0));
+    }
+    return classes;
+}();
+
 bool is_word_start(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return (word_classes[static_cast<unsigned char>(c)] & 1) != 0;
 }
 
 bool is_word_char(char c)
 {
-    return is_word_start(c) || is_digit(c);
+    return (word_classes[static_cast<unsigned char>(c)] & 2) != 0;
 }
 
 // A number as the modeller writes it, "-12.5", ended by a blank, a comma, a
