@@ -22,20 +22,6 @@ constexpr opener_form box_form{"box", "box", "box { //", "  box { //", 1, "one b
 constexpr opener_form camera_form{"camera", "camera", "camera {  //", "", 2, "two blanks"};
 constexpr opener_form light_form{"light_source", "light source", "light_source {   //", "", 3, "three blanks"};
 
-bool same_letters(std::string_view text, std::string_view keyword)
-{
-    if (text.size() < keyword.size())
-        return false;
-    for (std::size_t i = 0; i < keyword.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != keyword[i])
-            return false;
-    }
-    return true;
-}
-
 // Blanks, tabs and the Unicode spaces that look like blanks.
 std::size_t white_run(std::string_view text, std::size_t from)
 {
@@ -76,7 +62,7 @@ struct match {
 std::optional<match> match_form(std::string_view line, const opener_form& form)
 {
     std::size_t start = white_run(line, 0);
-    if (!same_letters(line.substr(start), form.keyword))
+    if (!starts_with_word(line.substr(start), form.keyword))
         return std::nullopt;
     std::size_t after_keyword = start + form.keyword.size();
     std::size_t brace = after_keyword + white_run(line, after_keyword);

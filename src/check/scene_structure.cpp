@@ -49,26 +49,6 @@ struct open_block {
     long intersection_of = 0;
 };
 
-// Compares a word of the scene with a keyword in small letters, capitals aside.
-bool same_word(std::string_view word, std::string_view keyword)
-{
-    if (word.size() != keyword.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = word[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != keyword[i])
-            return false;
-    }
-    return true;
-}
-
-bool starts_with_word(std::string_view word, std::string_view prefix)
-{
-    return word.size() >= prefix.size() && same_word(word.substr(0, prefix.size()), prefix);
-}
-
 constexpr std::string_view shape_words[] = {
     "sphere", "cylinder", "cone", "plane", "torus", "disc", "blob", "mesh", "mesh2", "polygon", "prism", "sor",
     "lathe", "superellipsoid", "text", "height_field", "isosurface", "parametric", "julia_fractal",
@@ -461,6 +441,18 @@ void open_brace(scene_reading& r, std::size_t i)
         }
     }
     s.stack.push_back(b);
+}
+
+// A word and the "{" after it on the line being read, where they stand in
+// it: the block opens as the general reading opens it from these two tokens.
+void open_word_block(scene_reading& r, std::size_t word_begin, std::size_t word_end, std::size_t brace)
+{
+    r.tokens.clear();
+    r.tokens.push_back({token_kind::word, '\0', static_cast<std::uint32_t>(word_begin),
+                        static_cast<std::uint32_t>(word_end)});
+    r.tokens.push_back({token_kind::symbol, '{', static_cast<std::uint32_t>(brace),
+                        static_cast<std::uint32_t>(brace + 1)});
+    open_brace(r, 1);
 }
 
 // A line that comes back to the indentation of a block written with its
@@ -1049,12 +1041,8 @@ bool read_plain_line(scene_reading& r)
             if (!(rest == end || (rest[0] == '/' && rest[1] == '/')))
                 return false;
             if (opens) {
-                r.tokens.clear();
-                r.tokens.push_back({token_kind::word, '\0', static_cast<std::uint32_t>(p - text),
-                                    static_cast<std::uint32_t>(q - text)});
-                r.tokens.push_back({token_kind::symbol, '{', static_cast<std::uint32_t>(after - text),
-                                    static_cast<std::uint32_t>(after - text + 1)});
-                open_brace(r, 1);
+                open_word_block(r, static_cast<std::size_t>(p - text), static_cast<std::size_t>(q - text),
+                                static_cast<std::size_t>(after - text));
             }
             return true;
         }
@@ -1447,12 +1435,9 @@ bool read_plain_record(scene_reading& r, long target)
         if (parent != nullptr)
             ++parent->children;
     } else {
-        r.tokens.clear();
-        r.tokens.push_back(
-            {token_kind::word, '\0', static_cast<std::uint32_t>(outer), static_cast<std::uint32_t>(outer + 3)});
-        r.tokens.push_back(
-            {token_kind::symbol, '{', static_cast<std::uint32_t>(outer + 4), static_cast<std::uint32_t>(outer + 5)});
-        open_brace(r, 1);  // opens the box and follows it: no other box is followed
+        // Opens the box and follows it: no other box is followed.
+        open_word_block(r, static_cast<std::size_t>(outer), static_cast<std::size_t>(outer + 3),
+                        static_cast<std::size_t>(outer + 4));
         box_block& b = s.box.box;
         s.stack.back().content_indent = inner;
         b.corners = corners;

@@ -191,16 +191,7 @@ bool tokenize_line(std::string_view line, int& comment_depth, std::vector<scene_
 
 bool is_word(std::string_view line, const scene_token& t, std::string_view word)
 {
-    if (t.kind != token_kind::word || t.end - t.begin != word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = line[t.begin + i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i])
-            return false;
-    }
-    return true;
+    return t.kind == token_kind::word && same_word(token_text(line, t), word);
 }
 
 float number_value(std::string_view text)

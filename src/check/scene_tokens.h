@@ -28,6 +28,27 @@ inline std::string_view token_text(std::string_view line, const scene_token& t)
     return line.substr(t.begin, t.end - t.begin);
 }
 
+// Compares a word of the scene with a keyword in small letters, capitals aside.
+inline bool same_word(std::string_view word, std::string_view keyword)
+{
+    if (word.size() != keyword.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char c = word[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != keyword[i])
+            return false;
+    }
+    return true;
+}
+
+// The same for the start of `text`.
+inline bool starts_with_word(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && same_word(text.substr(0, prefix.size()), prefix);
+}
+
 // True for the word, compared without regard to capitals.
 bool is_word(std::string_view line, const scene_token& t, std::string_view word);
 
