@@ -89,6 +89,14 @@ std::uint8_t class_of(char c)
     return char_classes[static_cast<unsigned char>(c)];
 }
 
+// The end of the letters, digits and underscores of a word from `at` on.
+std::size_t word_end(std::string_view line, std::size_t at)
+{
+    while (at < line.size() && (class_of(line[at]) == c_word || class_of(line[at]) == c_digit))
+        ++at;
+    return at;
+}
+
 }  // namespace
 
 bool tokenize_line(std::string_view line, int& comment_depth, std::vector<scene_token>& tokens)
@@ -120,9 +128,7 @@ bool tokenize_line(std::string_view line, int& comment_depth, std::vector<scene_
         switch (class_of(text[i])) {
         case c_white: ++i; break;
         case c_word: {
-            std::size_t end = i + 1;
-            while (end < n && (class_of(text[end]) == c_word || class_of(text[end]) == c_digit))
-                ++end;
+            std::size_t end = word_end(line, i + 1);
             push(token_kind::word, i, end);
             i = end;
             break;
@@ -165,9 +171,7 @@ bool tokenize_line(std::string_view line, int& comment_depth, std::vector<scene_
         }
         case c_hash:
             if (i + 1 < n && class_of(text[i + 1]) == c_word) {
-                std::size_t end = i + 2;
-                while (end < n && (class_of(text[end]) == c_word || class_of(text[end]) == c_digit))
-                    ++end;
+                std::size_t end = word_end(line, i + 2);
                 push(token_kind::directive, i, end);
                 i = end;
             } else {
