@@ -39,11 +39,35 @@ bool face_has_no_plane(const std::array<point, 8>& p, const int (&face)[3])
     return u[1] * v[2] == u[2] * v[1] && u[2] * v[0] == u[0] * v[2] && u[0] * v[1] == u[1] * v[0];
 }
 
+// A brush that is not turned, in range and of some size along every axis,
+// told from its corners before they are cut: the cut toward zero keeps their
+// order, so the least and greatest cut value of an axis are the cuts of its
+// least and greatest corner value. NaN fails the range test.
+bool unturned_brush_is_sound()
+{
+    std::array<double, 3> low{box_corners[0].x, box_corners[0].y, box_corners[0].z}, high = low;
+    bool in_range = true;
+    for (int corner : used_corners) {
+        const box_corner& c = box_corners[static_cast<std::size_t>(corner)];
+        const std::array<double, 3> v{c.x, c.y, c.z};
+        for (std::size_t i = 0; i < 3; ++i) {
+            in_range &= (v[i] > -32769.0) & (v[i] < 32768.0);
+            low[i] = std::min(low[i], v[i]);
+            high[i] = std::max(high[i], v[i]);
+        }
+    }
+    for (std::size_t i = 0; i < 3 && in_range; ++i)
+        in_range = static_cast<int>(low[i]) != static_cast<int>(high[i]);
+    return in_range;
+}
+
 }  // namespace
 
 std::vector<std::string> check_brush(bool turned, bool square_turns)
 {
     std::vector<std::string> warnings;
+    if (!turned && unturned_brush_is_sound())
+        return warnings;
     std::array<point, 8> p = written_corners();
     // Most brushes: inside the range, of some size along every axis, and
     // either not turned, when their faces are square to the axes, or turned
