@@ -1407,8 +1407,6 @@ bool read_plain_record(scene_reading& r, long target)
     }
     r.line = opener;
     r.text = r.record_lines[0];
-    // A group's transform names its boxes by their opening lines.
-    r.recent_texts[static_cast<std::size_t>(opener) % r.recent_texts.size()].assign(r.text.substr(0, 255));
     s.first_part = true;
     s.first_token = false;
     s.indent = outer;
