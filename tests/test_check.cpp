@@ -381,6 +381,13 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>" + std::string(280, ' ')), 9,
          "the part of line 9 after its first 255 characters (zandrel reads a longer line in pieces of 255), is read "
          "as the opening of the texture block"},
+        {"a texture name line longer than 255 characters, its start unknown past the word read",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>",
+                               "  texture {\n    WALL_A // " + std::string(280, 'n') + "\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
+         11,
+         "\"" + std::string(29, 'n') + "\", a later part of line 11 (zandrel reads a longer line in pieces of 255), "
+         "is read as the close of the texture block of the box at line 8, so the translate on line 15 is not applied"},
         {"transform lines before the texture block",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "",
                                "  scale <2, 2, 2>\n  rotate <0, 0, 45>\n  translate  <8, 0, 0>\n"
@@ -403,6 +410,14 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
         {"numbers without commas", good_camera + top_box("A", "<-144 -144 -16>, <144 144 0>"), 9,
          "gives its numbers without commas between them, so zandrel takes x1 -144, y1 144, z1 16, x2 144, y2 44 and "
          "z2 0 (0: no box before gave it): write each vector as <x, y, z>"},
+        {"a location given without its vector written out",
+         lines({"camera {  // Cam", "  location 64*x", "", "", "", "", "}"}) + top_box("A"), 2,
+         "\"  location 64*x\", the location line of the camera at line 1, gives the point as <64, 0, 0> without "
+         "writing out its vector, while zandrel reads the characters in the places of \"<x, y, z>\", so it puts it "
+         "at 4 0 0: write the vector as <x, y, z>"},
+        {"a light's red component, shown as written",
+         good + lines({"light_source {   // L", "  <0, 0, 64>", "  color <0.4, 0.5, 0.5>", "}"}), 19,
+         "so the light gets brightness 250 where its red component 0.4 gives 200"},
         {"a box opener taken as a texture word",
          good_camera + "box { // A\n  <0, 0, 0>, <64, 32, 16>\n}\n" + top_box("B"), 11,
          "\"box { // B\" opens a box, but zandrel reads its first word, \"box\", as the texture name of the box at line "

@@ -155,9 +155,14 @@ std::string on_line(const written_transform& w)
 // What the scene has on a line of the box's block, from the items it holds.
 std::string what_line_is(const box_block& b, const read_piece& p, std::uint16_t items)
 {
-    if (!p.starts_line)
+    if (!p.starts_line) {
+        // Past a word read, where a piece begins in its line is not known.
+        if (p.column == unknown_column)
+            return "a later part of line " + std::to_string(p.line) +
+                   " (zandrel reads a longer line in pieces of 255)";
         return "the part of line " + std::to_string(p.line) + " after its first " + std::to_string(p.column) +
                " characters (zandrel reads a longer line in pieces of 255)";
+    }
     if (items == 0) {
         std::string_view text = trimmed(p.text());
         if (text.empty())

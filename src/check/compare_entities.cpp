@@ -103,6 +103,18 @@ std::string point_misread(const zandrel_record& z, const read_piece& p, const wr
         return head + "has " + std::to_string(v.shape.components) + " numbers, where a point has 3" +
                (v.shape.comma_without_blank ? " (a decimal comma? the scene's numbers take a point)" : "") +
                ", so zandrel puts it at " + point_text(z.origin);
+    if (!v.shape.bracketed && v.value.known && (v.value.size == 1 || v.value.size == 3)) {
+        // "64*x", "5": the scene's point, where zandrel reads characters at
+        // the places of "<x, y, z>".
+        const std::size_t last = v.value.size == 1 ? 0 : 2;
+        std::string meant = "<";
+        for (std::size_t i = 0; i < 3; ++i)
+            meant += (i == 0 ? "" : ", ") + number_text(v.value.v[std::min(i, last)]);
+        meant += ">";
+        return head + "gives the point as " + meant + " without writing out its vector, while zandrel reads the "
+                      "characters in the places of \"<x, y, z>\", so it puts it at " + point_text(z.origin) +
+               ": write the vector as <x, y, z>";
+    }
     if (scan.numbers < 3 && !scan.stale)
         return head + "gives " + std::to_string(scan.numbers) + " of its 3 numbers, so " +
                joined(std::vector<std::string>(axis_names + scan.numbers, axis_names + 3)) + " " +
@@ -267,12 +279,12 @@ void compare_light(const zandrel_record& z, const entity_block& e, findings_out&
                 head + (e.colour_has_rgb ? "has its vector against \"rgb\"" : "has no \"rgb\" before its vector") +
                     ": zandrel reads " + quoted(c.second_word) + " as its second word and takes " + number +
                     " as the red component, so the light gets brightness " + std::to_string(z.brightness) +
-                    " where its red component " + number_text(red) + " gives " + std::to_string(meant) +
+                    " where its red component " + number_text(e.colour.value.v[0]) + " gives " + std::to_string(meant) +
                     "; write it as \"color rgb <r, g, b>\"");
         } else {
             add(out, colour->line,
                 head + "gives the light brightness " + std::to_string(z.brightness) + " where its red component " +
-                    number_text(red) + " gives " + std::to_string(meant));
+                    number_text(e.colour.value.v[0]) + " gives " + std::to_string(meant));
         }
     }
     if (out.size() == before && z.brightness <= 0)

@@ -131,7 +131,11 @@ std::string number_text(double value)
     if (value == 0)
         value = 0;  // no "-0"
     char text[32];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    // The scene's numbers are read as floats, as zandrel reads them: 0.4 is
+    // shown as the float written "0.4", not as the double it widens to.
+    const auto narrow = static_cast<float>(value);
+    auto end = static_cast<double>(narrow) == value ? std::to_chars(text, text + sizeof text, narrow).ptr
+                                                    : std::to_chars(text, text + sizeof text, value).ptr;
     return std::string(text, end);
 }
 
