@@ -270,6 +270,18 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
          }(),
          {0}},
         {"a box written with a no-break space", good_camera + "box\xC2\xA0{ // A\n" + top_box("B").substr(11), {0, 8}},
+        // Braces on lines of their own, as POV-Ray reads them.
+        {"a box whose brace begins the next line", good + "box\n{\n  <0, 0, 0>, <8, 8, 8>\n}\n", {17}},
+        {"a union whose brace begins the next line, and its own translate",
+         good_camera + "union\n{\n" + nested_box("A") + "  translate <8, 0, 0>\n}\n", {19}},
+        {"a texture block whose brace begins the next line",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture\n  {\n    WALL_A\n  }\n"), {11}},
+        {"a texture name with the block's } against it",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A}\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
+         {11}},
+        {"a texture name with a comma against it",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A,\n  }\n"), {11}},
         {"a box two groups deep", good_camera + "union { // Outer\n  union { // Inner\n    box { // Deep\n"
                                                 "      <0, 0, 0>, <8, 8, 8>\n    }\n  }\n}\n" + top_box("B"),
          {10}},
@@ -318,6 +330,8 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
          "box { // A\n  <0, 0, 0>, <64, 32, 16>\n  texture {\n    WALL_A\n  }\n  scale <1, 1, 1>\n  rotate <0, 0, 0>\n" +
              good_camera,
          {}},
+        {"a union whose brace begins the next line, moving nothing",
+         good_camera + "union\n{\n" + nested_box("A") + "  scale <1, 1, 1>\n}\n", {}},
         {"a byte-order mark before a comment line", "\xEF\xBB\xBF// made by hand\n" + good, {}},
         {"a Ctrl-Z followed only by a line end", good + "\x1a\r\n", {}},
         {"a box opener written otherwise inside a comment", good + "/*\nBox { // Old\n*/\n", {}},
@@ -410,6 +424,24 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
         {"numbers without commas", good_camera + top_box("A", "<-144 -144 -16>, <144 144 0>"), 9,
          "gives its numbers without commas between them, so zandrel takes x1 -144, y1 144, z1 16, x2 144, y2 44 and "
          "z2 0 (0: no box before gave it): write each vector as <x, y, z>"},
+        {"a texture block whose brace begins the next line",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture\n  {\n    WALL_A\n  }\n"), 11,
+         "\"{\" on line 11, the brace of the texture block whose \"texture\" stands alone on line 10, is read as the "
+         "texture name of the box at line 8, so its texture name is \"{\" (from line 11) where the scene has "
+         "\"WALL_A\""},
+        {"a texture name with the block's } against it",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A}\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
+         11,
+         "\"    WALL_A}\", the texture's name with the block's \"}\" after it, is read as the rest of the texture "
+         "name's line of the box at line 8, so its texture name is \"WALL_A}\" (from line 11) where the scene has "
+         "\"WALL_A\""},
+        {"a texture name with a comma against it",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A,\n  }\n"), 11,
+         "zandrel takes the word \"WALL_A,\" on line 11 as the texture name of the box at line 8, where the scene's "
+         "texture name is \"WALL_A\""},
+        {"a box whose brace begins the next line", good + "box\n{\n  <0, 0, 0>, <8, 8, 8>\n}\n", 17,
+         "\"box\" opens a box that zandrel does not convert"},
         {"a location given without its vector written out",
          lines({"camera {  // Cam", "  location 64*x", "", "", "", "", "}"}) + top_box("A"), 2,
          "\"  location 64*x\", the location line of the camera at line 1, gives the point as <64, 0, 0> without "

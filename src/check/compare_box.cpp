@@ -642,10 +642,19 @@ void compare_box(const zandrel_record& z, const box_block& block, const scene_re
     bool texture_right = z.word_found && b.has_texture && b.name_is_texture_name && b.name_line == z.word_line &&
                          b.texture_name == z.word;
     if (!texture_right) {
-        if (!misfit && b.has_texture && b.name_line == z.word_line && b.name_is_texture_name) {
+        const bool same_line = b.has_texture && b.name_line == z.word_line && b.name_is_texture_name;
+        // "T}": the block's close against the name; the lines after it are read out of step.
+        const bool brace_after = z.word.size() > b.texture_name.size() && z.word.starts_with(b.texture_name) &&
+                                 z.word[b.texture_name.size()] == '}';
+        if (!misfit && same_line && z.word.size() >= line_capacity - 1 && b.texture_name.starts_with(z.word)) {
             add(out, z.word_line,
                 "the texture name on line " + std::to_string(z.word_line) + " of " + the_object(z) +
                     " is longer than 255 characters: zandrel cuts it to " + quoted(z.word));
+        } else if (!misfit && same_line && !brace_after) {
+            add(out, z.word_line,
+                "zandrel takes the word " + quoted(z.word) + " on line " + std::to_string(z.word_line) +
+                    " as the texture name of " + the_object(z) + ", where the scene's texture name is " +
+                    quoted(b.texture_name));
         } else if (!misfit && b.has_texture && !b.name_is_texture_name) {
             add(out, z.word_line,
                 "the texture block of " + the_object(z) + " names no texture: zandrel takes its first word, " +
@@ -657,9 +666,17 @@ void compare_box(const zandrel_record& z, const box_block& block, const scene_re
     }
     const read_piece& rest = z.pieces[3];
     items = items_on(b, rest.line);
-    if ((items & ~item_texture_name) != 0)
-        out_of_step(3, (items & item_texture_close) ? "the texture's name with the block's \"}\" after it"
-                                                    : what_line_is(b, rest, items));
+    if ((items & ~item_texture_name) != 0) {
+        if ((items & item_texture_close) && (items & item_texture_name)) {
+            out_of_step(3, "the texture's name with the block's \"}\" after it");
+        } else {
+            // The rest of the line the word stands on: what the line holds.
+            read_piece whole = rest;
+            whole.starts_line = true;
+            whole.column = 0;
+            out_of_step(3, what_line_is(b, whole, items));
+        }
+    }
     const read_piece& close = z.pieces[4];
     items = items_on(b, close.line);
     if (!(close.starts_line && items == item_texture_close))
@@ -720,12 +737,22 @@ void compare_box(const zandrel_record& z, const box_block& block, const scene_re
                          ? ", so " + consequences(z, b, {lost.corners, false, lost.transforms, lost.extra})
                          : std::string()) +
                     "; write the block as \"texture {\", the name and \"}\" on lines of their own");
+        } else if (misfit && misfit->first == 3 && z.word == "{" && b.has_texture &&
+                   b.texture_open_line < z.word_line && z.word_line < b.name_line) {
+            // "texture" alone on its line and its "{" on the next: the brace is the word read.
+            add(out, z.word_line,
+                "\"{\" on line " + std::to_string(z.word_line) + ", the brace of the texture block whose \"texture\" "
+                "stands alone on line " + std::to_string(b.texture_open_line) + ", is read as the texture name of " +
+                    the_object(z) + ", so " + consequences(z, b, lost) + "; write \"texture {\" on one line");
         } else if (misfit) {
             const read_piece& p = z.pieces[misfit->first];
+            // The rest of the texture word's line is shown as its whole line.
+            std::string_view shown = misfit->first == 3 && !recent_line(r, p.line).empty() ? recent_line(r, p.line)
+                                                                                            : p.text();
             add(out, p.line,
-                quoted(p.text()) + ", " + misfit->second + ", is read as " + role_of(z, p) + " of " + the_object(z) +
+                quoted(shown) + ", " + misfit->second + ", is read as " + role_of(z, p) + " of " + the_object(z) +
                     ", so " + consequences(z, b, lost));
-        } else {
+        } else if (!lost.transforms.empty()) {
             // In step all through: the box simply has more transforms than zandrel reads.
             const written_transform& w = *lost.transforms.front();
             long index = static_cast<long>(&w - b.transforms.data()) + 1;
@@ -736,6 +763,12 @@ void compare_box(const zandrel_record& z, const box_block& block, const scene_re
                     (lost.transforms.size() > 1 || lost.corners || lost.texture || !lost.extra.empty()
                          ? ", so " + consequences(z, b, lost)
                          : std::string()));
+        } else if (lost.texture) {
+            add(out, z.word_line,
+                "zandrel takes " + quoted(z.word) + " on line " + std::to_string(z.word_line) +
+                    " as the texture name of " + the_object(z) + ", so " + consequences(z, b, lost));
+        } else {
+            add(out, z.line(), "zandrel reads " + the_object(z) + " in step, but " + consequences(z, b, lost));
         }
     }
     if (out.size() == before)

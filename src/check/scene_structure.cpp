@@ -171,6 +171,16 @@ struct scene_reading::state {
     bool first_part = true;
     bool first_token = true;
     int indent = 0;
+    // The word that ended the last line with tokens, when it may open a block
+    // whose "{" begins a later line: an object's keyword or "texture".
+    struct carried_word {
+        bool valid = false;
+        std::string word;
+        long line = 0;
+        std::uint32_t column = 0;
+        bool alone = false;  // the only token of its line
+        std::string text;    // the first 255 characters of its line
+    } carried;
     // A box record's values as its lines are tested, before it is known to fit.
     std::array<written_value, 2> record_corners;
     std::array<written_transform, 3> record_transforms;
@@ -264,7 +274,8 @@ bool read_part(scene_reading& r, std::string& part, bool& line_ends)
 
 void hand_over(scene_reading& r, scene_event e)
 {
-    e.line_text = r.text;
+    if (e.line_text.data() == nullptr)
+        e.line_text = r.text;
     if (r.sink != nullptr)
         r.sink(e);
 }
@@ -357,6 +368,24 @@ void name_placement(scene_reading& r, std::string_view name)
     hand_over(r, {.kind = scene_event::opened, .line = o.line, .opening = &o});
 }
 
+// The line just read ends with the word at `begin`, `end` (alone on it or
+// not), or with no word at all (end == begin): a "{" first on a later line
+// opens what that word names, as POV-Ray reads "union" and "{" on lines of
+// their own.
+void carry_word(scene_reading& r, std::size_t begin, std::size_t end, bool alone)
+{
+    state& s = *r.inner;
+    const std::string_view word = r.text.substr(begin, end - begin);
+    object_kind kind;
+    group_kind group;
+    if (word.empty() || !(object_word(word, kind, group) || same_word(word, "texture"sv))) {
+        s.carried.valid = false;
+        return;
+    }
+    s.carried = {true, std::string(word), r.line, static_cast<std::uint32_t>(begin), alone,
+                 std::string(r.text.substr(0, 255))};
+}
+
 // The brace at tokens[i]: the object or block its keyword opens.
 void open_brace(scene_reading& r, std::size_t i)
 {
@@ -377,9 +406,26 @@ void open_brace(scene_reading& r, std::size_t i)
     }
     const scene_token* keyword = i > 0 && r.tokens[i - 1].kind == token_kind::word ? &r.tokens[i - 1] : nullptr;
     std::string_view word = keyword != nullptr ? token_text(r.text, *keyword) : std::string_view();
+    // Where the keyword stands: on this line, or alone before a "{" that
+    // begins this one.
+    long key_line = r.line;
+    std::uint32_t key_column = keyword != nullptr ? keyword->begin : 0;
+    std::uint32_t key_length = keyword != nullptr ? keyword->end - keyword->begin : 0;
+    bool key_first = s.first_part && keyword == &r.tokens.front();
+    std::string_view key_text{};
+    const bool carried = keyword == nullptr && i == 0 && s.first_part && s.carried.valid;
+    if (carried) {
+        word = s.carried.word;
+        key_line = s.carried.line;
+        key_column = s.carried.column;
+        key_length = static_cast<std::uint32_t>(word.size());
+        key_first = s.carried.alone;
+        key_text = s.carried.text;
+        b.line = key_line;
+    }
     object_kind kind = object_kind::shape;
     group_kind group = group_kind::none;
-    if (keyword != nullptr && object_word(word, kind, group) &&
+    if (!word.empty() && object_word(word, kind, group) &&
         (parent == nullptr || parent->role == block_role::object)) {
         b.role = block_role::object;
         b.object = kind;
@@ -400,10 +446,10 @@ void open_brace(scene_reading& r, std::size_t i)
         if (r.full) {
             object_opening& o = kind == object_kind::placement ? s.placement : s.opening;
             o = {};
-            o.line = r.line;
-            o.column = keyword->begin;
-            o.keyword_length = keyword->end - keyword->begin;
-            o.first_on_line = s.first_part && keyword == &r.tokens.front();
+            o.line = key_line;
+            o.column = key_column;
+            o.keyword_length = key_length;
+            o.first_on_line = key_first;
             o.kind = kind;
             o.group = group;
             if (const std::string* name = declaration_name(s, b.declaration, &o.declared_at))
@@ -415,19 +461,33 @@ void open_brace(scene_reading& r, std::size_t i)
             if (o.followed) {
                 clear_box(s.box);
                 s.box.box.opening = o;
-                note_box_item(s.box, r.line, item_opener);
+                note_box_item(s.box, key_line, item_opener);
                 b.followed = true;
                 s.box_open = true;
             }
             if (kind == object_kind::placement) {
                 s.placement_open = true;
             } else {
-                hand_over(r, {.kind = scene_event::opened, .line = o.line, .opening = &o});
+                hand_over(r, {.kind = scene_event::opened, .line = o.line, .line_text = key_text, .opening = &o});
             }
         }
-    } else if (s.box_open && s.box.depth == 1 && same_word(word, "texture"sv) &&
-               s.box.box.texture_open_line == r.line && s.box.box.texture_close_line == 0 && !s.box.in_texture) {
-        b.role = block_role::texture;
+    } else if (s.box_open && s.box.depth == 1 && same_word(word, "texture"sv) && !s.box.in_texture &&
+               s.box.box.texture_close_line == 0) {
+        box_block& box = s.box.box;
+        if (!carried && box.texture_open_line == r.line) {
+            b.role = block_role::texture;
+        } else if (carried && key_first && !box.has_texture) {
+            // "texture" alone on its line, its "{" on this one: the line of
+            // the word opens the block, as "texture {" would.
+            box.has_texture = true;
+            box.texture_open_line = key_line;
+            for (std::size_t k = 0; k < box.line_count; ++k)
+                if (box.lines[k].line == key_line)
+                    box.lines[k].items = static_cast<std::uint16_t>((box.lines[k].items & ~item_other) |
+                                                                    item_texture_open);
+            note_box_item(s.box, r.line, item_texture_open);
+            b.role = block_role::texture;
+        }
     }
     s.declaring = 0;
     if (s.box_open && !b.followed) {
@@ -715,6 +775,13 @@ void read_structure(scene_reading& r)
                 move_group(r, i);
             ++i;
         }
+    }
+    if (!r.tokens.empty()) {
+        const scene_token& last = r.tokens.back();
+        if (last.kind == token_kind::word)
+            carry_word(r, last.begin, last.end, r.tokens.size() == 1 && s.first_part);
+        else
+            s.carried.valid = false;
     }
 }
 
@@ -1009,6 +1076,8 @@ bool read_plain_line(scene_reading& r)
         return true;  // a blank line: no tokens
     if (!(is_word_start(*p) || *p == '<' || *p == '}'))
         return false;  // a tab, a comment, anything else
+    // The forms below end in no word but a word alone, which is carried.
+    s.carried.valid = false;
     // The line's first token, as the general reading takes it: each form
     // below ends where only blanks are left, and any other character sends
     // the line the general way.
@@ -1043,6 +1112,8 @@ bool read_plain_line(scene_reading& r)
             if (opens) {
                 open_word_block(r, static_cast<std::size_t>(p - text), static_cast<std::size_t>(q - text),
                                 static_cast<std::size_t>(after - text));
+            } else {
+                carry_word(r, static_cast<std::size_t>(p - text), static_cast<std::size_t>(q - text), true);
             }
             return true;
         }
@@ -1094,6 +1165,7 @@ bool read_plain_line(scene_reading& r)
         f.box.name_line = line;
         f.box.name_is_texture_name = !is_texture_keyword(word);
         note_box_item(f, line, item_texture_name);
+        carry_word(r, static_cast<std::size_t>(p - text), static_cast<std::size_t>(q - text), true);
         return true;
     }
     if (f.depth != 1)
@@ -1407,6 +1479,7 @@ bool read_plain_record(scene_reading& r, long target)
     }
     r.line = opener;
     r.text = r.record_lines[0];
+    s.carried.valid = false;
     s.first_part = true;
     s.first_token = false;
     s.indent = outer;
