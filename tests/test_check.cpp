@@ -845,6 +845,14 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
                   "scene.pov: 5 brushes, 1 player start, 0 lights; 4 warnings\n",
                   1);
 
+    // The slant comes of the cut alone, and is told beside a finding of a
+    // line read otherwise; a flat brush there is that finding's consequence.
+    report slanted = check(box_with("box { // Turned", "  <-8, -8, 0>, <8, 8, 8>", "  rotate 90*z\n  scale 2*x\n\n") +
+                           good_camera);
+    EXPECT_EQ(warned_lines(slanted.out), (std::vector<long>{1, 7})) << slanted.out;
+    EXPECT_NE(warning_at(slanted.out, 1).find("is turned by a multiple of 90 degrees"), std::string::npos)
+        << slanted.out;
+
     // Turns by 30 degrees about each axis leave no face slanted by the cut:
     // the faces are slanted in the scene already.
     for (const char* turn : {"  rotate 30*x", "  rotate 30*y", "  rotate 30*z", "  rotate <30, 30, 30>"})

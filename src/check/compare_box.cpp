@@ -458,11 +458,15 @@ void add(findings_out& out, long line, std::string text)
     out.push_back({line, true, std::move(text), {}});
 }
 
-// The brush's own findings, at the box's opening line.
-void add_brush_warnings(const zandrel_record& z, findings_out& out)
+// The brush's own findings, at the box's opening line. Beside a finding of
+// values read otherwise, a brush out of range or flat is that finding's
+// consequence, and only the slant of a turn, which comes of the cut alone,
+// is told.
+void add_brush_warnings(const zandrel_record& z, findings_out& out, bool slant_only = false)
 {
     for (const std::string& w : z.brush_warnings)
-        add(out, z.line(), object_named(z) + " " + w);
+        if (!slant_only || w.starts_with("is turned by a multiple of 90 degrees"))
+            add(out, z.line(), object_named(z) + " " + w);
 }
 
 void report_cut_off(const zandrel_record& z, findings_out& out)
@@ -771,6 +775,5 @@ void compare_box(const zandrel_record& z, const box_block& block, const scene_re
             add(out, z.line(), "zandrel reads " + the_object(z) + " in step, but " + consequences(z, b, lost));
         }
     }
-    if (out.size() == before)
-        add_brush_warnings(z, out);
+    add_brush_warnings(z, out, out.size() != before);
 }
