@@ -312,6 +312,8 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
         {"a union's own scale and turn, each at its line",
          good_camera + "union { // Crates\n" + nested_box("A") + "  scale <2, 1, 1>\n  rotate 90*z\n  translate  <0, 0, 0>\n}\n",
          {18, 19}},
+        {"a union's own whole turns",
+         good_camera + "union { // Crates\n" + nested_box("A") + "  rotate <0, 0, 360>\n  rotate -720*x\n}\n", {}},
         {"a union's own scale with a factor 0, which is taken as 1",
          good_camera + "union { // Crates\n" + nested_box("A") + "  scale <1, 0, 1>\n  rotate 0*z\n  scale 1\n}\n", {}},
         {"Texture{ in capitals and without a blank",

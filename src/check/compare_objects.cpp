@@ -1,6 +1,8 @@
 // The scene's objects against what zandrel converts: objects it leaves out,
 // objects it converts that the scene does not show, and the groups and
 // declarations whose meaning a brush cannot carry.
+#include <cmath>
+
 #include "check/comparisons.h"
 #include "check/openers.h"
 #include "scan/scene_scan.h"
@@ -49,6 +51,8 @@ bool is_identity(const written_transform& w)
         double v = a.value.v[static_cast<std::size_t>(i)];
         if (w.kind == 's' && v == 0)
             v = 1;  // a scale by 0 is taken as 1
+        if (w.kind == 'r' && std::fmod(v, 360.0) == 0)
+            v = 0;  // a whole turn, or whole turns, about an axis
         if (v != unit)
             return false;
     }
