@@ -606,6 +606,9 @@ TEST(check, transform_lines_read_otherwise_than_meant_say_why)
         {false, "  Scale <2, 2, 2>", "changes nothing: zandrel takes the words scale, rotate and translate in small "
                                      "letters only"},
         {true, "  scale <2, 2, 2>", "changes nothing: it is indented by 2 blanks, where a transform line begins with four blanks"},
+        {false, "\xC2\xA0 scale <2, 2, 2>",
+         "changes nothing: it begins with a no-break space (\\u00A0), which zandrel does not take as a blank, where a "
+         "transform line begins with two blanks"},
     };
     for (const auto& c : cases) {
         std::string scene =
@@ -615,7 +618,9 @@ TEST(check, transform_lines_read_otherwise_than_meant_say_why)
                                 c.line + "\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n");
         const char* opener = c.nested ? "2" : "1";
         const char* line = c.nested ? "7" : "6";
-        std::string quoted = c.line[0] == '\t' ? "\\t" + c.line.substr(1) : c.line;
+        std::string quoted = c.line[0] == '\t'      ? "\\t" + c.line.substr(1)
+                             : c.line[0] == '\xC2' ? "\\u00A0" + c.line.substr(2)
+                                                   : c.line;
         expect_report(scene + good_camera,
                       std::string("scene.pov:") + line + ": warning: \"" + quoted +
                           "\", the 1st transform line of the box at line " + opener + ", " + c.why +
@@ -909,8 +914,16 @@ TEST(check, whole_scene_findings_come_after_the_lines)
     expect_report(scene,
                   "scene.pov: warning: the scene's lines end in a carriage return alone (CR, as old Mac editors save "
                   "them): zandrel ends a line only at a line feed, so it reads the whole scene as one line, in pieces "
-                  "of 255 characters, and finds nothing in it; save the scene with CR LF or LF line ends\n"
+                  "of 255 characters, and what the map gets, 1 player start, comes of those pieces, not of the "
+                  "scene's objects; save the scene with CR LF or LF line ends\n"
                   "scene.pov: 0 brushes, 1 player start, 0 lights; 1 warning\n",
+                  1);
+    scene = "// made on a Mac\r" + scene;
+    expect_report(scene,
+                  "scene.pov: warning: the scene's lines end in a carriage return alone (CR, as old Mac editors save "
+                  "them): zandrel ends a line only at a line feed, so it reads the whole scene as one line, in pieces "
+                  "of 255 characters, and finds nothing in it; save the scene with CR LF or LF line ends\n"
+                  "scene.pov: 0 brushes, 0 player starts, 0 lights; 1 warning\n",
                   1);
 }
 

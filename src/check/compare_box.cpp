@@ -318,6 +318,9 @@ std::string why_nothing(const zandrel_record& z, const read_piece& p, const writ
         return "zandrel applies only scale, rotate and translate lines, not " + quoted(keyword_name(w.kind));
     if (text.substr(0, lead).find('\t') != std::string_view::npos)
         return std::string("it is indented by a tab, where a transform line begins with ") + indentation;
+    if (const std::size_t white = white_run(text, 0); white > lead)
+        return "it begins with " + blanks_named(text.substr(0, white)) +
+               ", which zandrel does not take as a blank, where a transform line begins with " + indentation;
     if (lead != (nested ? 4u : 2u))
         return "it is indented by " + std::to_string(lead) + " blanks, where a transform line begins with " +
                indentation;

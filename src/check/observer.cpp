@@ -548,11 +548,22 @@ std::vector<finding> scene_findings()
     if (utf16)
         return found;
     if (cr_only) {
+        // A piece may still begin with an opener, the file's first above all.
+        std::vector<std::string> got;
+        if (counts.brushes > 0)
+            got.push_back(count_of(counts.brushes, "brush", "brushes"));
+        if (counts.player_starts > 0)
+            got.push_back(count_of(counts.player_starts, "player start", "player starts"));
+        if (counts.lights > 0)
+            got.push_back(count_of(counts.lights, "light", "lights"));
         found.push_back({0, true,
                          "the scene's lines end in a carriage return alone (CR, as old Mac editors save them): "
                          "zandrel ends a line only at a line feed, so it reads the whole scene as one line, in "
-                         "pieces of 255 characters, and finds nothing in it; save the scene with CR LF or LF line "
-                         "ends",
+                         "pieces of 255 characters, " +
+                             (got.empty() ? std::string("and finds nothing in it")
+                                          : "and what the map gets, " + joined(got) +
+                                                ", comes of those pieces, not of the scene's objects") +
+                             "; save the scene with CR LF or LF line ends",
                          {}});
         return found;
     }

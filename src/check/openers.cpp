@@ -22,6 +22,8 @@ constexpr opener_form box_form{"box", "box", "box { //", "  box { //", 1, "one b
 constexpr opener_form camera_form{"camera", "camera", "camera {  //", "", 2, "two blanks"};
 constexpr opener_form light_form{"light_source", "light source", "light_source {   //", "", 3, "three blanks"};
 
+}  // namespace
+
 // Blanks, tabs and the Unicode spaces that look like blanks.
 std::size_t white_run(std::string_view text, std::size_t from)
 {
@@ -51,6 +53,8 @@ std::string blanks_named(std::string_view run)
     default: return std::to_string(run.size());
     }
 }
+
+namespace {
 
 // Where the form matches the line: the indentation, keyword, the white space
 // before the brace and the brace's position.

@@ -12,6 +12,12 @@
 // for pass 2), optional white space and "{".
 std::optional<std::string> near_miss_opener(std::string_view line, int pass);
 
+// The length of the run of blanks, tabs and Unicode spaces at `from`.
+std::size_t white_run(std::string_view text, std::size_t from);
+// A run of white space as a message names it: "a tab", "a no-break space
+// (\u00A0)", "none", "two", "5".
+std::string blanks_named(std::string_view run);
+
 // The text after "//" on an opening line, white space trimmed.
 std::string object_name(std::string_view line);
 
