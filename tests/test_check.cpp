@@ -218,6 +218,14 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
          good + "#declare Crate =\n" + top_box("Crate") + "object { Crate translate <64, 0, 0> }\nobject { Crate }\n",
          {18, 27, 28}},
         {"a placement of a name the scene does not declare", good + "object { Tree_01 }\n", {17}},
+        {"a box in a branch the scene leaves out, and one in the branch it keeps",
+         good + "#if (0)\n" + top_box("Off") + "#else\n" + top_box("On") + "#end\n", {18}},
+        {"a light in a branch whose condition is not known here",
+         good + "#ifdef (Lamps)\n" + lamp + "#end\n", {18}},
+        {"a box in a loop and one in a macro",
+         good + "#declare I = 0;\n#while (I < 3)\n" + top_box("Step") + "#declare I = I + 1;\n#end\n" +
+             "#macro Post()\n" + top_box("Post") + "#end\n",
+         {19, 31}},
         {"a hole of a difference",
          good_camera + "difference { // Door\n" + nested_box("Wall") + nested_box("Hole") + "}\n", {18}},
         {"the boxes of an intersection",
@@ -334,6 +342,10 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
          {}},
         {"a union whose brace begins the next line, moving nothing",
          good_camera + "union\n{\n" + nested_box("A") + "  scale <1, 1, 1>\n}\n", {}},
+        {"boxes and a light in branches the scene keeps",
+         good + "#declare Lamps = 1;\n#ifdef (Lamps)\n" + lamp + "#end\n#if (1)\n" + top_box("On") + "#end\n" +
+             "#ifndef (Lamps)\n#else\n" + top_box("Also") + "#end\n",
+         {}},
         {"a byte-order mark before a comment line", "\xEF\xBB\xBF// made by hand\n" + good, {}},
         {"a Ctrl-Z followed only by a line end", good + "\x1a\r\n", {}},
         {"a box opener written otherwise inside a comment", good + "/*\nBox { // Old\n*/\n", {}},
@@ -444,6 +456,11 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
          "texture name is \"WALL_A\""},
         {"a box whose brace begins the next line", good + "box\n{\n  <0, 0, 0>, <8, 8, 8>\n}\n", 17,
          "\"box\" opens a box that zandrel does not convert"},
+        {"a box in a branch the scene leaves out", good + "#if (false)\n" + top_box("Off") + "#end\n", 18,
+         "box \"Off\" stands in the #if on line 17, which the scene leaves out: zandrel converts it all the same"},
+        {"a box in a loop", good + "#for (I, 1, 3)\n" + top_box("Step") + "#end\n", 18,
+         "box \"Step\" stands in the loop of the #for on line 17: zandrel converts it once, as written, where the "
+         "scene makes it once for every turn of the loop"},
         {"a location given without its vector written out",
          lines({"camera {  // Cam", "  location 64*x", "", "", "", "", "}"}) + top_box("A"), 2,
          "\"  location 64*x\", the location line of the camera at line 1, gives the point as <64, 0, 0> without "

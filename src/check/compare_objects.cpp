@@ -88,9 +88,33 @@ void report_phantom(const zandrel_record& z, long comment_line, findings_out& ou
         object_named(z) + " becomes " + what + ", but the scene has no " + kind + " here: " + where);
 }
 
+std::string flow_context(const object_opening& o, const std::string& what)
+{
+    const std::string block = "the " + o.flow_directive + " on line " + std::to_string(o.flow_line);
+    switch (o.flow) {
+    case flow_kind::left_out:
+        return what + " stands in " + block + ", which the scene leaves out: zandrel converts it all the same";
+    case flow_kind::condition:
+        return what + " stands in " + block +
+               ", whose condition zandrel does not weigh: it converts it whatever the condition, where the scene has "
+               "it only when the condition holds";
+    case flow_kind::loop:
+        return what + " stands in the loop of " + block +
+               ": zandrel converts it once, as written, where the scene makes it once for every turn of the loop";
+    case flow_kind::macro:
+        return what + " stands in the macro defined by " + block +
+               ": zandrel converts it here, once, where the scene has it only where the macro is called, once for "
+               "every call";
+    case flow_kind::none: break;
+    }
+    return "";
+}
+
 void report_box_context(const zandrel_record& z, const object_opening& o, findings_out& out)
 {
-    if (!o.declared_as.empty()) {
+    if (o.flow != flow_kind::none) {
+        add(out, z.line(), flow_context(o, object_named(z)));
+    } else if (!o.declared_as.empty()) {
         add(out, z.line(),
             object_named(z) + " stands in the declaration of " + quoted(o.declared_as) + " (line " +
                 std::to_string(o.declared_at) +
@@ -235,6 +259,10 @@ void report_entity_context(const object_opening& o, std::string_view line, findi
     // Zandrel takes the line, or a piece of a longer one, as an opener.
     std::string text(line.substr(o.column % 255 == 0 ? o.column : 0));
     bool converted = camera ? opens_camera(text.c_str()) : opens_light_source(text.c_str());
+    if (o.flow != flow_kind::none && converted) {
+        add(out, o.line, flow_context(o, opening_named(line, o, kind)));
+        return;
+    }
     if (!o.declared_as.empty()) {
         if (converted)
             add(out, o.line,

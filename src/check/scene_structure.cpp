@@ -162,6 +162,15 @@ struct scene_reading::state {
     };
     std::deque<declaration> declarations;
     std::size_t declarations_dropped = 0;
+    // The directive blocks open, each up to its #end: a branch whose
+    // condition is known to hold changes nothing.
+    struct directive_block {
+        flow_kind flow;  // none: a branch that holds
+        long line;
+        std::string directive;
+    };
+    std::vector<directive_block> directives;
+    long directives_dropped = 0;  // opened beyond most_depth
     // An object { ... } whose name is the next word.
     bool placement_open = false;
     object_opening placement;
@@ -368,6 +377,100 @@ void name_placement(scene_reading& r, std::string_view name)
     hand_over(r, {.kind = scene_event::opened, .line = o.line, .opening = &o});
 }
 
+// Whether the condition of an #if written "(0)", "(1)", "(true)", "(off)"...
+// holds: 1 it does, 0 it does not, -1 not known here. `i` is the directive.
+int condition_at(const scene_reading& r, std::size_t i)
+{
+    const std::vector<scene_token>& t = r.tokens;
+    if (i + 3 >= t.size() || !is_symbol(t[i + 1], '(') || !is_symbol(t[i + 3], ')'))
+        return -1;
+    const std::string_view v = token_text(r.text, t[i + 2]);
+    if (t[i + 2].kind == token_kind::number) {
+        const float value = number_value(v);
+        return value == 0 ? 0 : 1;
+    }
+    if (t[i + 2].kind != token_kind::word)
+        return -1;
+    if (same_word(v, "true"sv) || same_word(v, "on"sv) || same_word(v, "yes"sv))
+        return 1;
+    if (same_word(v, "false"sv) || same_word(v, "off"sv) || same_word(v, "no"sv))
+        return 0;
+    return -1;
+}
+
+// #ifdef (NAME), #ifndef (NAME): whether NAME is declared before in this
+// scene; -1 when it is not, for an include file may declare it.
+int declared_at(const scene_reading& r, std::size_t i, bool defined)
+{
+    const state& s = *r.inner;
+    const std::vector<scene_token>& t = r.tokens;
+    if (i + 3 >= t.size() || !is_symbol(t[i + 1], '(') || t[i + 2].kind != token_kind::word ||
+        !is_symbol(t[i + 3], ')'))
+        return -1;
+    const std::string_view name = token_text(r.text, t[i + 2]);
+    for (const auto& d : s.declarations)
+        if (d.name == name)
+            return defined ? 1 : 0;
+    return -1;
+}
+
+// The directives that open and close blocks of the scene's text.
+void follow_directive(scene_reading& r, std::size_t i, std::string_view d)
+{
+    state& s = *r.inner;
+    auto open = [&](flow_kind flow) {
+        if (s.directives.size() >= most_depth) {
+            ++s.directives_dropped;
+            return;
+        }
+        s.directives.push_back({flow, r.line, std::string(d)});
+    };
+    auto branch = [](int holds) { return holds == 1 ? flow_kind::none : holds == 0 ? flow_kind::left_out
+                                                                                    : flow_kind::condition; };
+    if (same_word(d, "#if"sv)) {
+        open(branch(condition_at(r, i)));
+    } else if (same_word(d, "#ifdef"sv)) {
+        open(branch(declared_at(r, i, true)));
+    } else if (same_word(d, "#ifndef"sv)) {
+        open(branch(declared_at(r, i, false)));
+    } else if (same_word(d, "#switch"sv)) {
+        open(flow_kind::condition);
+    } else if (same_word(d, "#while"sv) || same_word(d, "#for"sv)) {
+        open(flow_kind::loop);
+    } else if (same_word(d, "#macro"sv)) {
+        open(flow_kind::macro);
+    } else if (same_word(d, "#else"sv) || same_word(d, "#elseif"sv)) {
+        if (s.directives_dropped == 0 && !s.directives.empty()) {
+            auto& b = s.directives.back();
+            // The other branch of a known condition: it holds where the first did not.
+            if (same_word(d, "#else"sv) && (b.flow == flow_kind::none || b.flow == flow_kind::left_out))
+                b.flow = b.flow == flow_kind::none ? flow_kind::left_out : flow_kind::none;
+            else if (b.flow != flow_kind::loop && b.flow != flow_kind::macro)
+                b.flow = flow_kind::condition;
+            b.line = r.line;
+            b.directive.assign(d);
+        }
+    } else if (same_word(d, "#end"sv)) {
+        if (s.directives_dropped > 0)
+            --s.directives_dropped;
+        else if (!s.directives.empty())
+            s.directives.pop_back();
+    }
+}
+
+// The innermost directive block around the object being opened that
+// changes whether or how often the scene has it.
+void note_flow(const state& s, object_opening& o)
+{
+    for (auto it = s.directives.rbegin(); it != s.directives.rend(); ++it)
+        if (it->flow != flow_kind::none) {
+            o.flow = it->flow;
+            o.flow_line = it->line;
+            o.flow_directive = it->directive;
+            return;
+        }
+}
+
 // The line just read ends with the word at `begin`, `end` (alone on it or
 // not), or with no word at all (end == begin): a "{" first on a later line
 // opens what that word names, as POV-Ray reads "union" and "{" on lines of
@@ -457,6 +560,7 @@ void open_brace(scene_reading& r, std::size_t i)
             o.hole_of = b.hole_of;
             o.hole_index = b.hole_index;
             o.intersection_of = b.intersection_of;
+            note_flow(s, o);
             o.followed = kind == object_kind::box && !s.box_open;
             if (o.followed) {
                 clear_box(s.box);
@@ -735,6 +839,7 @@ void read_structure(scene_reading& r)
             name_placement(r, t.kind == token_kind::word ? token_text(r.text, t) : std::string_view());
         if (t.kind == token_kind::directive) {
             std::string_view d = token_text(r.text, t);
+            follow_directive(r, i, d);
             s.declare_directive = same_word(d, "#declare"sv) || same_word(d, "#local"sv);
             s.declare_name.clear();
             s.declaring = 0;
@@ -1494,9 +1599,10 @@ bool read_plain_record(scene_reading& r, long target)
     // a trace, but for its place among the group's objects.
     open_block* parent = s.stack.empty() ? nullptr : &s.stack.back();
     const bool plain_place =
-        parent == nullptr || (parent->object == object_kind::group &&
+        s.directives.empty() && s.directives_dropped == 0 &&
+        (parent == nullptr || (parent->object == object_kind::group &&
                               (parent->group == group_kind::union_of || parent->group == group_kind::merge) &&
-                              parent->declaration == 0 && parent->hole_of == 0 && parent->intersection_of == 0);
+                              parent->declaration == 0 && parent->hole_of == 0 && parent->intersection_of == 0));
     bool taken = false;
     if (plain_place && r.plain_sink != nullptr) {
         taken = r.plain_sink({opener, static_cast<std::uint32_t>(outer), &corners, texture_name, names_texture,

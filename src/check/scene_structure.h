@@ -21,6 +21,16 @@
 enum class object_kind : std::uint8_t { box, shape, group, camera, light, placement };
 enum class group_kind : std::uint8_t { none, union_of, merge, difference, intersection };
 
+// The language directive blocks an object may stand in, as far as they
+// change whether or how often the scene has it.
+enum class flow_kind : std::uint8_t {
+    none,
+    left_out,   // a branch of #if, #ifdef or #ifndef that the scene leaves out
+    condition,  // a branch whose condition is not known here: #if (Name), #switch
+    loop,       // #while, #for
+    macro,      // #macro: the scene has it only where the macro is called
+};
+
 // An object as the scene opens it, with where it stands.
 struct object_opening {
     long line = 0;
@@ -38,6 +48,9 @@ struct object_opening {
     std::string placed;        // for object { NAME }: the name
     long placed_declared_at = 0;  // where NAME was declared in this scene, 0 if not
     int placed_boxes = 0;         // boxes in that declaration
+    flow_kind flow = flow_kind::none;  // the innermost directive block that matters
+    long flow_line = 0;
+    std::string flow_directive;  // as written: "#if", "#while"...
 };
 
 // Which items of a box's block a line holds.
