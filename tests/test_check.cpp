@@ -202,6 +202,8 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
          good + lines({"light_source {   // L", "  <0, 0, 64>", "  color <1, 0.8, 0.6>", "}"}), {19}},
         {"a colour with rgb against its vector",
          good + lines({"light_source {   // L", "  <0, 0, 64>", "  color rgb<1, 0.8, 0.6>", "}"}), {19}},
+        {"a comment before a light's position: one warning, at the comment",
+         good + lines({"light_source {   // L", "  // lamp", "  <0, 0, 64>", "  color rgb <1, 1, 1>", "}"}), {18}},
         {"a light that lights nothing",
          good + lines({"light_source {   // L", "  <0, 0, 64>", "  color rgb <0, 0, 1>", "}"}), {17}},
         {"a light's own translate", good + lines({"light_source {   // L", "  <0, 0, 64>", "  color rgb <1, 1, 1>",

@@ -254,7 +254,18 @@ void compare_light(const zandrel_record& z, const entity_block& e, findings_out&
     if (colour != nullptr && e.colour_present && (!red_known || meant != z.brightness)) {
         std::string head = quoted(colour->text()) + ", the colour line of " + the_object(z) + ", ";
         colour_read c = trace_colour(colour->text());
-        if (!colour_line) {
+        const std::string first_line_tail = "; put the position line first";
+        if (!colour_line && out.size() > before && out[before].line == z.pieces[1].line &&
+            out[before].text.ends_with(first_line_tail)) {
+            // One line out of step: the position's finding names the colour lost with it.
+            std::string& text = out[before].text;
+            text.resize(text.size() - first_line_tail.size());
+            text += ", and it reads line " + std::to_string(colour->line) +
+                    " as its colour line, so the light gets brightness " + std::to_string(z.brightness) +
+                    " where the scene's colour on line " + std::to_string(e.colour_line) +
+                    (red_known ? " gives " + std::to_string(meant) : std::string(" gives another")) +
+                    "; put the position line first and the colour line right after it";
+        } else if (!colour_line) {
             add(out, colour->line,
                 quoted(colour->text()) + ", the light's second line, is read as its colour line, so the light gets "
                                          "brightness " +
