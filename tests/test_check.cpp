@@ -280,6 +280,12 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
          }(),
          {0}},
         {"a box written with a no-break space", good_camera + "box\xC2\xA0{ // A\n" + top_box("B").substr(11), {0, 8}},
+        // Statements outside any object, where POV-Ray stops.
+        {"a } too many in a box record",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
+         {14}},
+        {"a } too many after a light", good + lamp + "}\n", {21}},
         // Braces on lines of their own, as POV-Ray reads them.
         {"a box whose brace begins the next line", good + "box\n{\n  <0, 0, 0>, <8, 8, 8>\n}\n", {17}},
         {"a union whose brace begins the next line, and its own translate",
@@ -342,6 +348,8 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
          "box { // A\n  <0, 0, 0>, <64, 32, 16>\n  texture {\n    WALL_A\n  }\n  scale <1, 1, 1>\n  rotate <0, 0, 0>\n" +
              good_camera,
          {}},
+        {"a texture block indented otherwise than its close, braces matched",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "   texture {\n    WALL_A\n  }\n") + top_box("B"), {}},
         {"a union whose brace begins the next line, moving nothing",
          good_camera + "union\n{\n" + nested_box("A") + "  scale <1, 1, 1>\n}\n", {}},
         {"boxes and a light in branches the scene keeps",
@@ -463,6 +471,12 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
         {"a box in a loop", good + "#for (I, 1, 3)\n" + top_box("Step") + "#end\n", 18,
          "box \"Step\" stands in the loop of the #for on line 17: zandrel converts it once, as written, where the "
          "scene makes it once for every turn of the loop"},
+        {"a } too many in a box record",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
+         14,
+         "\"  scale <1, 1, 1>\" stands outside any object, where POV-Ray stops with an error: the box on line 8 "
+         "closes on line 13, so a \"}\" too many there ends it early"},
         {"a location given without its vector written out",
          lines({"camera {  // Cam", "  location 64*x", "", "", "", "", "}"}) + top_box("A"), 2,
          "\"  location 64*x\", the location line of the camera at line 1, gives the point as <64, 0, 0> without "

@@ -225,6 +225,23 @@ void report_lost_box(const object_opening& o, std::string_view line, const zandr
             "inside a group; put the box on a line of its own");
 }
 
+void report_stray(const stray_statement& s, std::string_view line, findings_out& out)
+{
+    std::string closed;
+    if (s.closed_line != 0) {
+        const std::string kind = s.closed_kind == object_kind::group  ? group_name(s.closed_group)
+                                 : s.closed_kind == object_kind::box    ? "box"
+                                 : s.closed_kind == object_kind::camera ? "camera"
+                                 : s.closed_kind == object_kind::light  ? "light source"
+                                                                        : "object";
+        closed = ": the " + kind + " on line " + std::to_string(s.closed_opening) + " closes on line " +
+                 std::to_string(s.closed_line) + ", so a \"}\" too many there ends it early";
+    }
+    add(out, s.line,
+        (s.closing ? quoted(line) + " closes no block" : quoted(line) + " stands outside any object") +
+            ", where POV-Ray stops with an error" + closed);
+}
+
 void report_other_object(const object_opening& o, std::string_view line, findings_out& out)
 {
     if (!o.declared_as.empty())

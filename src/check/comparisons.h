@@ -48,6 +48,8 @@ void report_lost_box(const object_opening& o, std::string_view line, const zandr
 // `swallowed_box_opener` tells whether the record read `line` so.
 bool swallowed_box_opener(const zandrel_record& z, long line);
 void report_swallowed_boxes(const zandrel_record& z, const scene_reading& r, findings_out& out);
+// A transform, or a "}" that closes nothing, outside any object.
+void report_stray(const stray_statement& s, std::string_view line, findings_out& out);
 // A shape other than a box, or an object { } placement.
 void report_other_object(const object_opening& o, std::string_view line, findings_out& out);
 // A camera or light source of the scene, as pass 1 sees it: one that does not

@@ -276,6 +276,7 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
         if (!ps.groups.empty() && ps.groups.back().line == e.line)
             ps.groups.pop_back();
         break;
+    case scene_event::outside: report_stray(*e.stray, e.line_text, out); break;
     case scene_event::group_moved:
         if (!ps.groups.empty())
             report_group_transform(*e.moved, e.line_text, ps.groups.back().members, out);

@@ -171,6 +171,11 @@ struct scene_reading::state {
     };
     std::vector<directive_block> directives;
     long directives_dropped = 0;  // opened beyond most_depth
+    // The last block closed at the top level, for a statement after it that
+    // stands outside any object; told once until another object opens.
+    stray_statement stray;
+    bool stray_told = true;
+    bool ended_by_indent = false;  // a block of the top-level object ended by its indentation
     // An object { ... } whose name is the next word.
     bool placement_open = false;
     object_opening placement;
@@ -318,6 +323,18 @@ void finish_entity(scene_reading& r, long close_line)
     hand_over(r, {.kind = scene_event::entity_done, .line = s.entity.entity.line, .entity = &s.entity.entity});
 }
 
+// A statement at the top level that only an object's block may hold.
+void note_stray(scene_reading& r, bool closing)
+{
+    state& s = *r.inner;
+    if (!r.full || s.stray_told || !s.directives.empty() || s.declaring != 0 || s.declare_directive)
+        return;
+    s.stray_told = true;
+    s.stray.line = r.line;
+    s.stray.closing = closing;
+    hand_over(r, {.kind = scene_event::outside, .line = r.line, .stray = &s.stray});
+}
+
 void pop_block(scene_reading& r, long close_line, bool closed)
 {
     state& s = *r.inner;
@@ -325,10 +342,22 @@ void pop_block(scene_reading& r, long close_line, bool closed)
         --s.stack_overflow;
         return;
     }
-    if (s.stack.empty())
+    if (s.stack.empty()) {
+        if (closed)
+            note_stray(r, true);
         return;
+    }
     const open_block b = s.stack.back();
     s.stack.pop_back();
+    if (s.stack.empty() && closed && b.role == block_role::object && !s.ended_by_indent) {
+        s.stray.closed_opening = b.line;
+        s.stray.closed_line = close_line;
+        s.stray.closed_kind = b.object;
+        s.stray.closed_group = b.group;
+        s.stray_told = false;
+    } else if (s.stack.empty()) {
+        s.stray_told = true;
+    }
     if (s.box_open) {
         followed_box& f = s.box;
         if (b.followed) {
@@ -500,6 +529,9 @@ void open_brace(scene_reading& r, std::size_t i)
     open_block b;
     b.line = r.line;
     b.indent = s.indent;
+    s.stray_told = true;
+    if (s.stack.empty())
+        s.ended_by_indent = false;
     open_block* parent = s.stack.empty() ? nullptr : &s.stack.back();
     if (parent != nullptr) {
         b.declaration = parent->declaration;
@@ -644,6 +676,9 @@ void end_blocks_left_open(scene_reading& r, bool closing_brace)
         if (!(indented && left_open))
             break;
         pop_block(r, 0, false);
+        // Its braces no longer counted one by one, the object's close tells
+        // nothing of a "}" too many.
+        s.ended_by_indent = true;
     }
     if (!closing_brace && !s.stack.empty() && s.stack.back().content_indent < 0 && s.stack.back().line != r.line)
         s.stack.back().content_indent = s.indent;
@@ -840,6 +875,8 @@ void read_structure(scene_reading& r)
         if (t.kind == token_kind::directive) {
             std::string_view d = token_text(r.text, t);
             follow_directive(r, i, d);
+            if (s.stack.empty())
+                s.stray_told = true;
             s.declare_directive = same_word(d, "#declare"sv) || same_word(d, "#local"sv);
             s.declare_name.clear();
             s.declaring = 0;
@@ -878,6 +915,11 @@ void read_structure(scene_reading& r)
         } else {
             if (t.kind == token_kind::word && in_group(s))
                 move_group(r, i);
+            else if (s.stack.empty() && s.stack_overflow == 0 && t.kind == token_kind::word &&
+                     transform_kind_of(token_text(r.text, t)) != 0)
+                note_stray(r, false);
+            else if (s.stack.empty())
+                s.stray_told = true;  // only what comes right after a block's close is its matter
             ++i;
         }
     }
@@ -1202,6 +1244,10 @@ bool read_plain_line(scene_reading& r)
         while (is_word_char(*q))
             ++q;
         char kind = transform_kind_of(std::string_view(p, static_cast<std::size_t>(q - p)));
+        if (kind != 0 && s.stack.empty())
+            return false;  // a transform outside any object
+        if (s.stack.empty())
+            s.stray_told = true;
         const bool group = in_group(s);
         if (q != p && (kind == 0 || !group)) {
             // A word that moves no group: "union {" or "texture {" opens its
@@ -1609,8 +1655,17 @@ bool read_plain_record(scene_reading& r, long target)
                               &transforms});
     }
     if (taken) {
-        if (parent != nullptr)
+        if (parent != nullptr) {
             ++parent->children;
+        } else {
+            // Closed at the top level, as its "}" would close it.
+            s.stray.closed_opening = opener;
+            s.stray.closed_line = opener + 8;
+            s.stray.closed_kind = object_kind::box;
+            s.stray.closed_group = group_kind::none;
+            s.stray_told = false;
+            s.ended_by_indent = false;
+        }
     } else {
         // Opens the box and follows it: no other box is followed.
         open_word_block(r, static_cast<std::size_t>(outer), static_cast<std::size_t>(outer + 3),

@@ -154,16 +154,28 @@ struct group_transform {
     bool in_declaration = false;
 };
 
+// A statement that stands outside any object where only objects may stand:
+// a transform, or a "}" that closes nothing. POV-Ray stops there.
+struct stray_statement {
+    long line = 0;
+    bool closing = false;       // a "}" that closes nothing
+    long closed_opening = 0;    // the last block closed at the top level: where it opened
+    long closed_line = 0;       // and the line of its "}"
+    object_kind closed_kind = object_kind::shape;
+    group_kind closed_group = group_kind::none;
+};
+
 // What the reading hands a pass. The pointers and the line's text are valid
 // while the sink runs.
 struct scene_event {
-    enum kind_of { opened, group_closed, box_done, entity_done, group_moved } kind;
+    enum kind_of { opened, group_closed, box_done, entity_done, group_moved, outside } kind;
     long line = 0;  // what the event is about: the opening line, or the transform's
     std::string_view line_text{};  // the text of the line it was found on
     const object_opening* opening = nullptr;
     const box_block* box = nullptr;
     const entity_block* entity = nullptr;
     const group_transform* moved = nullptr;
+    const stray_statement* stray = nullptr;
 };
 using scene_sink = void (*)(const scene_event&);
 
