@@ -228,6 +228,8 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
          good + "#declare I = 0;\n#while (I < 3)\n" + top_box("Step") + "#declare I = I + 1;\n#end\n" +
              "#macro Post()\n" + top_box("Post") + "#end\n",
          {19, 31}},
+        {"an object { } around a box, moving it",
+         good_camera + "object {\n" + nested_box("A") + "  translate <64, 0, 0>\n}\n", {18}},
         {"a hole of a difference",
          good_camera + "difference { // Door\n" + nested_box("Wall") + nested_box("Hole") + "}\n", {18}},
         {"the boxes of an intersection",
@@ -350,6 +352,7 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
          {}},
         {"a texture block indented otherwise than its close, braces matched",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "   texture {\n    WALL_A\n  }\n") + top_box("B"), {}},
+        {"an object { } around a box, moving nothing", good_camera + "object {\n" + nested_box("A") + "}\n", {}},
         {"a union whose brace begins the next line, moving nothing",
          good_camera + "union\n{\n" + nested_box("A") + "  scale <1, 1, 1>\n}\n", {}},
         {"boxes and a light in branches the scene keeps",

@@ -21,6 +21,7 @@ std::string group_name(group_kind g)
     case group_kind::merge: return "merge";
     case group_kind::difference: return "difference";
     case group_kind::intersection: return "intersection";
+    case group_kind::object_of: return "object";
     case group_kind::none: break;
     }
     return "group";

@@ -397,6 +397,19 @@ void name_placement(scene_reading& r, std::string_view name)
     state& s = *r.inner;
     object_opening& o = s.placement;
     s.placement_open = false;
+    object_kind kind;
+    group_kind group;
+    if (!name.empty() && object_word(name, kind, group) && !s.stack.empty() && s.stack_overflow == 0 &&
+        s.stack.back().object == object_kind::placement) {
+        // "object { box { ... } translate ... }": the object written out in
+        // it, moved by what follows as a group moves its objects.
+        s.stack.back().object = object_kind::group;
+        s.stack.back().group = group_kind::object_of;
+        o.kind = object_kind::group;
+        o.group = group_kind::object_of;
+        hand_over(r, {.kind = scene_event::opened, .line = o.line, .opening = &o});
+        return;
+    }
     o.placed.assign(name);
     for (const auto& d : s.declarations)
         if (d.name == o.placed) {

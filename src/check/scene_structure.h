@@ -19,7 +19,8 @@
 #include "check/scene_tokens.h"
 
 enum class object_kind : std::uint8_t { box, shape, group, camera, light, placement };
-enum class group_kind : std::uint8_t { none, union_of, merge, difference, intersection };
+// object_of: "object {" around an object written out in it, which it moves as a group.
+enum class group_kind : std::uint8_t { none, union_of, merge, difference, intersection, object_of };
 
 // The language directive blocks an object may stand in, as far as they
 // change whether or how often the scene has it.
