@@ -180,6 +180,8 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
     } cases[] = {
         // Values that zandrel reads otherwise than the scene means them.
         {"a decimal comma in a corner", good_camera + top_box("A", "<0, 0, 0>, <64,5, 16, 4>"), {9}},
+        {"a corner given as a number", good_camera + top_box("A", "<-8, -8, 0>, <8, 8, 8>") + top_box("B", "<-8, -8, 0>, 4"),
+         {18}},
         {"a decimal comma in a scale",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
                                "  scale <1,5, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n"),
@@ -330,6 +332,8 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
         {"a union's own scale and turn, each at its line",
          good_camera + "union { // Crates\n" + nested_box("A") + "  scale <2, 1, 1>\n  rotate 90*z\n  translate  <0, 0, 0>\n}\n",
          {18, 19}},
+        {"a corner given as a number, which the box before happens to leave in place",
+         good_camera + top_box("A", "<-8, -8, 0>, <8, 8, 8>") + top_box("B", "<-8, -8, 0>, 8"), {}},
         {"a union's own whole turns",
          good_camera + "union { // Crates\n" + nested_box("A") + "  rotate <0, 0, 360>\n  rotate -720*x\n}\n", {}},
         {"a union's own scale with a factor 0, which is taken as 1",

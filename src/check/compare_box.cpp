@@ -219,11 +219,12 @@ bool corners_meant(const box_block& b, std::array<float, 6>& values)
 {
     for (std::size_t k = 0; k < 2; ++k) {
         const written_value& c = b.corners[k];
-        if (!c.present || !c.value.known || c.value.size != 3 ||
+        if (!c.present || !c.value.known || (c.value.size != 3 && c.value.size != 1) ||
             (c.shape.bracketed && (c.shape.components != 3 || c.shape.missing_commas)))
             return false;
+        // A number alone stands for a vector of three such numbers.
         for (std::size_t i = 0; i < 3; ++i)
-            values[3 * k + i] = static_cast<float>(c.value.v[i]);
+            values[3 * k + i] = static_cast<float>(c.value.v[c.value.size == 1 ? 0 : i]);
     }
     return true;
 }
