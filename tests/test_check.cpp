@@ -646,6 +646,9 @@ TEST(check, transform_lines_read_otherwise_than_meant_say_why)
         {false, "  Scale <2, 2, 2>", "changes nothing: zandrel takes the words scale, rotate and translate in small "
                                      "letters only"},
         {true, "  scale <2, 2, 2>", "changes nothing: it is indented by 2 blanks, where a transform line begins with four blanks"},
+        {true, "    translate  <64, 0, 0>",
+         "changes nothing: a vector translation inside a group needs one blank before \"<\" (\"    translate <\"); "
+         "with more it is read as a one-axis translation, which finds no number, so the box is not moved"},
         {false, "\xC2\xA0 scale <2, 2, 2>",
          "changes nothing: it begins with a no-break space (\\u00A0), which zandrel does not take as a blank, where a "
          "transform line begins with two blanks"},

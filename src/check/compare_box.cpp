@@ -332,6 +332,10 @@ std::string why_nothing(const zandrel_record& z, const read_piece& p, const writ
     if (!nested && text.substr(0, 13) == "  translate <")
         return "a vector translation at the top level needs two blanks before \"<\" (\"  translate  <\"); with one "
                "it is read as a one-axis translation, which finds no number, so the box is not moved";
+    if (nested && text.starts_with("    translate ") && text.find_first_not_of(' ', 13) != std::string_view::npos &&
+        text[text.find_first_not_of(' ', 13)] == '<')
+        return "a vector translation inside a group needs one blank before \"<\" (\"    translate <\"); with more "
+               "it is read as a one-axis translation, which finds no number, so the box is not moved";
     if (w.kind == 't')
         return "a one-axis translation needs a number and an axis letter x, y or z (\"translate 8*x\"), so the box "
                "is not moved";
