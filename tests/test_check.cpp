@@ -895,6 +895,16 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
                   "scene.pov: 5 brushes, 1 player start, 0 lights; 4 warnings\n",
                   1);
 
+    // Unslanted but moved whole: x 16 turned by 90 degrees about z becomes
+    // y 15.9999999967, cut to 15, where the scene's turn gives 16.
+    expect_report(box_with("box { // Shifted", "  <0, 8, 0>, <16, 24, 16>", "  rotate 90*z\n\n\n") + good_camera,
+                  "scene.pov:1: warning: box \"Shifted\" is turned by a multiple of 90 degrees, but its brush comes "
+                  "out a unit off: the turn leaves coordinates a hair off whole numbers and the cut toward zero puts "
+                  "its face at y 16 at 15; overlap its neighbours by a unit or more so that no gap (a leak) opens, or "
+                  "give the box its turned corners and no rotate line\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
+
     // The slant comes of the cut alone, and is told beside a finding of a
     // line read otherwise; a flat brush there is that finding's consequence.
     report slanted = check(box_with("box { // Turned", "  <-8, -8, 0>, <8, 8, 8>", "  rotate 90*z\n  scale 2*x\n\n") +

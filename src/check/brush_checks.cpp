@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "box/box_record.h"
@@ -150,7 +151,34 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
                            std::to_string(high) +
                            " at the other; overlap its neighbours by a unit or more so that no gap (a leak) opens, "
                            "or give the box its turned corners and no rotate line");
-        break;
+        return warnings;
+    }
+    // Unslanted, a face may still be moved whole: a hair below a whole number
+    // the scene's exact turn gives, cut to the number below it (or above it,
+    // below zero).
+    std::vector<std::string> moved;
+    for (const auto& face : face_corners) {
+        std::size_t axis = 0;
+        while (axis < 2 && !(p[static_cast<std::size_t>(face[0])][axis] == p[static_cast<std::size_t>(face[1])][axis] &&
+                             p[static_cast<std::size_t>(face[0])][axis] == p[static_cast<std::size_t>(face[2])][axis]))
+            ++axis;
+        const box_corner& c = box_corners[static_cast<std::size_t>(face[0])];
+        const double value = axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+        const double whole = std::round(value);
+        const long long written = p[static_cast<std::size_t>(face[0])][axis];
+        if (static_cast<double>(written) != whole && std::fabs(value - whole) < 1e-6 * std::max(1.0, std::fabs(whole)))
+            moved.push_back("its face at " + std::string(axis_names[axis]) + " " +
+                            std::to_string(static_cast<long long>(whole)) + " at " + std::to_string(written));
+    }
+    if (!moved.empty()) {
+        std::string faces;
+        for (std::size_t i = 0; i < moved.size(); ++i)
+            faces += (i == 0 ? "" : i + 1 == moved.size() ? " and " : ", ") + moved[i];
+        warnings.push_back("is turned by a multiple of 90 degrees, but its brush comes out a unit off: the turn "
+                           "leaves coordinates a hair off whole numbers and the cut toward zero puts " +
+                           faces +
+                           "; overlap its neighbours by a unit or more so that no gap (a leak) opens, or give the "
+                           "box its turned corners and no rotate line");
     }
     return warnings;
 }
