@@ -540,6 +540,9 @@ TEST(check, near_miss_openers_are_named_with_what_they_need)
         {"    box { // Deep\n" + box_lines,
          "\"    box { //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (indented "
          "by no blanks or two, not four: a box in a group inside a group is not converted); this box is skipped"},
+        {"      box { // Deeper\n" + box_lines,
+         "\"      box { //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (indented "
+         "by no blanks or two, not 6: a box in groups nested more deeply is not converted); this box is skipped"},
         {"box {  // B\n" + box_lines,
          "\"box {  //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (one blank "
          "before //, not two); this box is skipped"},

@@ -91,6 +91,9 @@ std::string describe(std::string_view line, const opener_form& form, const match
     else if (!form.also.empty() && m.indent.size() != 0 && m.indent.size() != 2)
         reasons.push_back(m.indent.size() == 4
                               ? "indented by no blanks or two, not four: a box in a group inside a group is not converted"
+                          : m.indent.size() % 2 == 0
+                              ? "indented by no blanks or two, not " + blanks_named(m.indent) +
+                                    ": a box in groups nested more deeply is not converted"
                               : "indented by no blanks or two, not " + blanks_named(m.indent));
     if (m.keyword != form.keyword)
         reasons.push_back(std::string(form.keyword) + " in small letters");
