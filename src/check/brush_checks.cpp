@@ -52,7 +52,7 @@ bool unturned_brush_is_sound()
         const box_corner& c = box_corners[static_cast<std::size_t>(corner)];
         const std::array<double, 3> v{c.x, c.y, c.z};
         for (std::size_t i = 0; i < 3; ++i) {
-            in_range &= (v[i] > -32769.0) & (v[i] < 32768.0);
+            in_range = in_range && v[i] > -32769.0 && v[i] < 32768.0;
             low[i] = std::min(low[i], v[i]);
             high[i] = std::max(high[i], v[i]);
         }
