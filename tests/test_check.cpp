@@ -484,6 +484,10 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
          14,
          "\"  scale <1, 1, 1>\" stands outside any object, where POV-Ray stops with an error: the box on line 8 "
          "closes on line 13, so a \"}\" too many there ends it early"},
+        {"a group's transform, with a light in the group that zandrel does not convert",
+         good_camera + "union { // G\n" + nested_box("A") + "  light_source {   // Bulb\n    <0, 0, 8>\n"
+                       "    color rgb <1, 1, 1>\n  }\n  translate <32, 0, 0>\n}\n",
+         22, "so box \"A\" stays where it would be without it;"},
         {"a location given without its vector written out",
          lines({"camera {  // Cam", "  location 64*x", "", "", "", "", "}"}) + top_box("A"), 2,
          "\"  location 64*x\", the location line of the camera at line 1, gives the point as <64, 0, 0> without "

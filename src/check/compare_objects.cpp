@@ -270,6 +270,12 @@ void report_other_object(const object_opening& o, std::string_view line, finding
     add(out, o.line, text);
 }
 
+bool converts_light(const object_opening& o, std::string_view line)
+{
+    std::string text(line.substr(o.column % 255 == 0 ? o.column : 0));
+    return opens_light_source(text.c_str());
+}
+
 void report_entity_context(const object_opening& o, std::string_view line, findings_out& out)
 {
     bool camera = o.kind == object_kind::camera;

@@ -260,7 +260,8 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
             break;
         case object_kind::camera:
         case object_kind::light:
-            if (o.kind == object_kind::light)
+            // A light in a group that zandrel converts: one its transform does not reach.
+            if (o.kind == object_kind::light && converts_light(o, e.line_text))
                 for (group_entry& g : ps.groups)
                     ++g.members.lights;
             report_entity_context(o, e.line_text, out);
