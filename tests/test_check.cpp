@@ -359,6 +359,13 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
         {"an object { } around a box, moving nothing", good_camera + "object {\n" + nested_box("A") + "}\n", {}},
         {"a union whose brace begins the next line, moving nothing",
          good_camera + "union\n{\n" + nested_box("A") + "  scale <1, 1, 1>\n}\n", {}},
+        {"identity matrices, a box's and a union's",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                               "  matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n") +
+             "union { // G\n" + nested_box("B") + "  matrix <1,0,0, 0,1,0, 0,0,1, 0,0,0>\n}\n",
+         {}},
+        {"a sphere in a branch the scene leaves out",
+         good + "#if (0)\nsphere { // Orb\n  <0, 0, 0>, 16\n}\n#end\n", {}},
         {"boxes and a light in branches the scene keeps",
          good + "#declare Lamps = 1;\n#ifdef (Lamps)\n" + lamp + "#end\n#if (1)\n" + top_box("On") + "#end\n" +
              "#ifndef (Lamps)\n#else\n" + top_box("Also") + "#end\n",

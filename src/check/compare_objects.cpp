@@ -247,6 +247,8 @@ void report_other_object(const object_opening& o, std::string_view line, finding
 {
     if (!o.declared_as.empty())
         return;  // shown only where it is placed
+    if (o.flow == flow_kind::left_out)
+        return;  // the scene has none here either
     if (o.kind == object_kind::placement) {
         std::string name = o.placed.empty() ? std::string("an object") : quoted(o.placed);
         std::string text = "object { " + o.placed + " } places " + name;

@@ -761,6 +761,35 @@ bool opens_block(const scene_reading& r, std::size_t i)
     return i + 1 < r.tokens.size() && is_symbol(r.tokens[i + 1], '{');
 }
 
+// "matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>" at tokens[i], all on the line:
+// the matrix that moves nothing. Past it, or i.
+std::size_t identity_matrix_end(const scene_reading& r, std::size_t i)
+{
+    constexpr float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    const std::vector<scene_token>& t = r.tokens;
+    std::size_t at = i;
+    if (at >= t.size() || !is_symbol(t[at++], '<'))
+        return i;
+    for (std::size_t k = 0; k < 12; ++k) {
+        if (k > 0 && (at >= t.size() || !is_symbol(t[at++], ',')))
+            return i;
+        if (at >= t.size() || t[at].kind != token_kind::number || number_value(token_text(r.text, t[at])) != identity[k])
+            return i;
+        ++at;
+    }
+    return at < t.size() && is_symbol(t[at], '>') ? at + 1 : i;
+}
+
+// An identity matrix is taken as the scale by one it amounts to.
+void take_identity_matrix(written_transform& w)
+{
+    w.kind = 's';
+    w.argument.present = true;
+    w.argument.value.known = true;
+    w.argument.value.size = 1;
+    w.argument.value.v[0] = 1;
+}
+
 std::size_t take_transform(scene_reading& r, std::size_t i, char kind, std::array<written_transform, 8>& list,
                            std::size_t& count)
 {
@@ -772,6 +801,10 @@ std::size_t take_transform(scene_reading& r, std::size_t i, char kind, std::arra
     std::size_t end = i + 1;
     if (kind != 'm' && kind != 'T' && end < r.tokens.size())
         end = take_value(r, end, w.argument);
+    if (kind == 'm' && identity_matrix_end(r, end) != end) {
+        w.argument.line = r.line;
+        take_identity_matrix(w);
+    }
     return std::max(end, i + 1);
 }
 
@@ -863,6 +896,8 @@ void move_group(scene_reading& r, std::size_t i)
     written_value argument;
     if (kind != 'm' && kind != 'T' && i + 1 < r.tokens.size())
         take_value(r, i + 1, argument);
+    if (kind == 'm' && identity_matrix_end(r, i + 1) != i + 1)
+        return;  // it moves nothing
     emit_group_move(r, kind, &argument);
 }
 
