@@ -663,6 +663,16 @@ TEST(check, transform_lines_read_otherwise_than_meant_say_why)
         {true, "    translate  <64, 0, 0>",
          "changes nothing: a vector translation inside a group needs one blank before \"<\" (\"    translate <\"); "
          "with more it is read as a one-axis translation, which finds no number, so the box is not moved"},
+        {false, "  translate 8",
+         "changes nothing: a number alone stands for all three axes, so the scene moves the box by <8, 8, 8>, while "
+         "zandrel reads the line as a one-axis translation without its axis letter, so the box is not moved; write "
+         "the vector out"},
+        {false, "  translate x*64",
+         "changes nothing: zandrel reads a one-axis translation with its number first (\"translate 8*x\"); with the "
+         "axis first it finds no number, so the box is not moved"},
+        {false, "  rotate 30",
+         "names no axis x, y or z after its angle, so it turns nothing, as no rotate line came before, where the "
+         "scene turns it by <30, 30, 30> (a number alone stands for all three axes)"},
         {false, "\xC2\xA0 scale <2, 2, 2>",
          "changes nothing: it begins with a no-break space (\\u00A0), which zandrel does not take as a blank, where a "
          "transform line begins with two blanks"},
@@ -706,7 +716,8 @@ TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
                   "scene.pov:15: warning: \"  scale <2, 2>\", the 1st transform line of the box at line 10, gives 2 of "
                   "its 3 factors, so it takes from the scale at line 6: z 3\n"
                   "scene.pov:16: warning: \"  rotate 30\", the 2nd transform line of the box at line 10, names no axis "
-                  "x, y or z after its angle, so it repeats the turn <0, 0, 45> of the rotate line at line 7\n"
+                  "x, y or z after its angle, so it repeats the turn <0, 0, 45> of the rotate line at line 7, where "
+                  "the scene turns it by <30, 30, 30> (a number alone stands for all three axes)\n"
                   "scene.pov:17: warning: \"  translate  <1, 2>\", the 3rd transform line of the box at line 10, gives "
                   "2 of its 3 offsets, so it takes from the vector translation at line 8: z 6\n"
                   "scene.pov: 2 brushes, 1 player start, 0 lights; 4 warnings\n",
@@ -727,7 +738,8 @@ TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
                   "scene.pov:6: warning: \"  scale\", the 1st transform line of the box at line 1, gives no factor, so "
                   "the box keeps its size (factor 1)\n"
                   "scene.pov:7: warning: \"  rotate 30\", the 2nd transform line of the box at line 1, names no axis x, "
-                  "y or z after its angle, so it turns nothing, as no rotate line came before\n"
+                  "y or z after its angle, so it turns nothing, as no rotate line came before, where the scene turns "
+                  "it by <30, 30, 30> (a number alone stands for all three axes)\n"
                   "scene.pov:8: warning: \"  rotate <0, 0>\", the 3rd transform line of the box at line 1, gives 2 of "
                   "its 3 angles, so the turn about z is 0\n"
                   "scene.pov:15: warning: \"  scale <2, 2>\", the 1st transform line of the box at line 10, gives 2 of "

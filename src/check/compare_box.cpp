@@ -336,9 +336,22 @@ std::string why_nothing(const zandrel_record& z, const read_piece& p, const writ
         text[text.find_first_not_of(' ', 13)] == '<')
         return "a vector translation inside a group needs one blank before \"<\" (\"    translate <\"); with more "
                "it is read as a one-axis translation, which finds no number, so the box is not moved";
-    if (w.kind == 't')
+    if (w.kind == 't') {
+        const written_value& a = w.argument;
+        const std::string_view rest = word.substr(std::min(word.size(), word.find_first_of(" \t")));
+        const std::size_t first = rest.find_first_not_of(" \t");
+        if (first != std::string_view::npos && first + 1 < rest.size() &&
+            (rest[first] == 'x' || rest[first] == 'y' || rest[first] == 'z') && rest[first + 1] == '*')
+            return "zandrel reads a one-axis translation with its number first (\"translate 8*x\"); with the axis "
+                   "first it finds no number, so the box is not moved";
+        if (a.present && a.value.known && a.value.size == 1 && !a.shape.bracketed)
+            return "a number alone stands for all three axes, so the scene moves the box by " +
+                   vector_text({a.value.v[0], a.value.v[0], a.value.v[0]}) +
+                   ", while zandrel reads the line as a one-axis translation without its axis letter, so the box is "
+                   "not moved; write the vector out";
         return "a one-axis translation needs a number and an axis letter x, y or z (\"translate 8*x\"), so the box "
                "is not moved";
+    }
     return "zandrel does not read it as a transform";
 }
 
@@ -408,6 +421,9 @@ std::string transform_misread(const zandrel_record& z, const transform_slot& t, 
                                         : "turns nothing, as no rotate line came before";
             if (p.text().find('<') != std::string_view::npos)
                 text += "; a vector rotation has one blank before \"<\"";
+            else if (const written_value& a = w.argument; a.present && a.value.known && a.value.size == 1)
+                text += ", where the scene turns it by " + vector_text({a.value.v[0], a.value.v[0], a.value.v[0]}) +
+                        " (a number alone stands for all three axes)";
             return text;
         }
         break;
