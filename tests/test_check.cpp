@@ -224,6 +224,13 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
         {"a placement of a name the scene does not declare", good + "object { Tree_01 }\n", {17}},
         {"a box in a branch the scene leaves out, and one in the branch it keeps",
          good + "#if (0)\n" + top_box("Off") + "#else\n" + top_box("On") + "#end\n", {18}},
+        {"a box in a branch whose declared condition is 0",
+         good + "#declare Detail = 0;\n#if (Detail)\n" + top_box("Off") + "#end\n", {19}},
+        {"a declared number in a translation",
+         good_camera + "#declare W = 64;\n" +
+             top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                     "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <W, 0, 0>\n"),
+         {16}},
         {"a light in a branch whose condition is not known here",
          good + "#ifdef (Lamps)\n" + lamp + "#end\n", {18}},
         {"a box in a loop and one in a macro",
@@ -364,6 +371,12 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
                                "  matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n") +
              "union { // G\n" + nested_box("B") + "  matrix <1,0,0, 0,1,0, 0,0,1, 0,0,0>\n}\n",
          {}},
+        {"a branch whose declared condition holds, and declared zeros that move nothing",
+         good + "#declare Detail = 1;\n#declare Z = 0;\n#if (Detail)\n" +
+             top_box("On", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                     "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <Z, Z, Z>\n") +
+             "#end\n",
+         {}},
         {"a sphere in a branch the scene leaves out",
          good + "#if (0)\nsphere { // Orb\n  <0, 0, 0>, 16\n}\n#end\n", {}},
         {"boxes and a light in branches the scene keeps",
@@ -495,6 +508,12 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
          good_camera + "union { // G\n" + nested_box("A") + "  light_source {   // Bulb\n    <0, 0, 8>\n"
                        "    color rgb <1, 1, 1>\n  }\n  translate <32, 0, 0>\n}\n",
          22, "so box \"A\" stays where it would be without it;"},
+        {"a declared number in a translation",
+         good_camera + "#declare W = 64;\n" +
+             top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                     "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <W, 0, 0>\n"),
+         16, "gives 0 of its 3 offsets, so it takes x 0, y 0 and z 0, as no vector translation came before, where the "
+             "scene means translate <64, 0, 0>"},
         {"a location given without its vector written out",
          lines({"camera {  // Cam", "  location 64*x", "", "", "", "", "}"}) + top_box("A"), 2,
          "\"  location 64*x\", the location line of the camera at line 1, gives the point as <64, 0, 0> without "

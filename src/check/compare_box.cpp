@@ -399,7 +399,11 @@ std::string transform_misread(const zandrel_record& z, const transform_slot& t, 
             return head + " gives " + std::to_string(op->scan.numbers) + " of its 3 " + values + ", so " +
                    stand_ins(axis_names, op->values.data(), op->sources.data(), first, 3, setter,
                              "no " + setter + " came before") +
-                   (flattened ? " (the box is flattened)" : "");
+                   (flattened ? " (the box is flattened)" : "") +
+                   // A name in the vector, whose value the scene declares.
+                   (meant.known && shape.bracketed && shape.components == 3 && !shape.missing_commas
+                        ? ", where the scene means " + effect_text(meant)
+                        : std::string());
         }
         break;
     case transform_op::scale_uniform:

@@ -433,6 +433,8 @@ int condition_at(const scene_reading& r, std::size_t i)
     }
     if (t[i + 2].kind != token_kind::word)
         return -1;
+    if (const double* value = declared_number(v))
+        return *value == 0 ? 0 : 1;
     if (same_word(v, "true"sv) || same_word(v, "on"sv) || same_word(v, "yes"sv))
         return 1;
     if (same_word(v, "false"sv) || same_word(v, "off"sv) || same_word(v, "no"sv))
@@ -907,6 +909,24 @@ bool in_group(const state& s)
            s.stack.back().object == object_kind::group;
 }
 
+// "#declare NAME = 64;", its value on the line, the "=" at tokens[i]: a number
+// the scene's expressions may use by name. Any other value, or one declared
+// where a branch, loop or macro makes it uncertain, leaves the name unknown.
+void note_declared_number(scene_reading& r, std::size_t i)
+{
+    const state& s = *r.inner;
+    std::size_t end = i + 1;
+    while (end < r.tokens.size() && !is_symbol(r.tokens[end], ';'))
+        ++end;
+    scene_value value;
+    if (end > i + 1 && end < r.tokens.size())
+        value = evaluate(r.text, r.tokens, i + 1, end);
+    bool certain = true;
+    for (const auto& d : s.directives)
+        certain = certain && d.flow == flow_kind::none;
+    declare_number(s.declare_name, certain && value.known && value.size == 1, value.v[0]);
+}
+
 // Pass 1: the whole structure, token by token.
 void read_structure(scene_reading& r)
 {
@@ -938,6 +958,8 @@ void read_structure(scene_reading& r)
                 continue;
             }
             s.declare_directive = false;
+            if (is_symbol(t, '=') && !s.declare_name.empty())
+                note_declared_number(r, i);
             if (is_symbol(t, '=') && !s.declare_name.empty()) {
                 if (s.declarations.size() == most_declarations) {
                     s.declarations.pop_front();
@@ -1975,6 +1997,8 @@ bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sin
     r.text_after_ctrl_z = false;
     r.utf8_mark = false;
     r.inner = new scene_reading::state();
+    if (full)
+        forget_declared_numbers();
     return true;
 }
 

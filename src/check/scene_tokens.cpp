@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <deque>
+#include <string>
 
 #include "common/scan_rules.h"
 
@@ -198,6 +200,38 @@ bool is_word(std::string_view line, const scene_token& t, std::string_view word)
     return t.kind == token_kind::word && same_word(token_text(line, t), word);
 }
 
+namespace {
+
+struct declared {
+    std::string name;
+    bool known;
+    double value;
+};
+std::deque<declared> declared_numbers;
+constexpr std::size_t most_declared_numbers = 4096;
+
+}  // namespace
+
+void declare_number(std::string_view name, bool known, double value)
+{
+    if (declared_numbers.size() == most_declared_numbers)
+        declared_numbers.pop_front();
+    declared_numbers.push_back({std::string(name), known, value});
+}
+
+void forget_declared_numbers()
+{
+    declared_numbers.clear();
+}
+
+const double* declared_number(std::string_view name)
+{
+    for (auto it = declared_numbers.rbegin(); it != declared_numbers.rend(); ++it)
+        if (it->name == name)
+            return it->known ? &it->value : nullptr;
+    return nullptr;
+}
+
 float number_value(std::string_view text)
 {
     // The text stands in a line that ends in a NUL, and what follows the
@@ -270,6 +304,11 @@ struct evaluator {
             v.v[static_cast<std::size_t>(line[t.begin] - 'x')] = 1.0;
             return v;
         }
+        if (t.kind == token_kind::word)
+            if (const double* value = declared_number(token_text(line, t))) {
+                ++at;
+                return scalar(*value);
+            }
         if (is_symbol(t, '(')) {
             ++at;
             scene_value v = sum();

@@ -90,6 +90,15 @@ vector_shape shape_of(std::string_view line, const std::vector<scene_token>& tok
 bool read_plain_value(std::string_view line, const std::vector<scene_token>& tokens, std::size_t first,
                       scene_value& value, vector_shape& shape, std::size_t& end);
 
+// The numbers the scene declares by name ("#declare Width = 64;"), which an
+// expression may use: the latest declaration of a name holds. A name whose
+// value is not a plain number, or not known for certain, is declared unknown.
+// A bounded number of the latest names is kept.
+void declare_number(std::string_view name, bool known, double value);
+void forget_declared_numbers();
+// The value of a declared number, or null when the name is no number known here.
+const double* declared_number(std::string_view name);
+
 // The float zandrel reads from a number's text, which must stand in a
 // NUL-terminated line as a token of it.
 float number_value(std::string_view text);
