@@ -218,9 +218,13 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
         {"a second camera", good + good_camera, {17}},
         // Objects the scene has and the map has not, and the other way round.
         {"a box inside a comment", good + "/*\n" + top_box("Old") + "*/\n", {18}},
-        {"a declared box and its placements",
+        {"a declared box and its placements, one of them as declared",
          good + "#declare Crate =\n" + top_box("Crate") + "object { Crate translate <64, 0, 0> }\nobject { Crate }\n",
-         {18, 27, 28}},
+         {27}},
+        {"a declared box placed only moved", good + "#declare Crate =\n" + top_box("Crate") +
+                                                 "object { Crate translate <64, 0, 0> }\n",
+         {0, 27}},
+        {"a declared box never placed", good + "#declare Crate =\n" + top_box("Crate"), {0}},
         {"a placement of a name the scene does not declare", good + "object { Tree_01 }\n", {17}},
         {"a box in a branch the scene leaves out, and one in the branch it keeps",
          good + "#if (0)\n" + top_box("Off") + "#else\n" + top_box("On") + "#end\n", {18}},
@@ -377,6 +381,8 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
                      "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <Z, Z, Z>\n") +
              "#end\n",
          {}},
+        {"a declared box placed once as declared, which is the copy zandrel converts",
+         good + "#declare Crate =\n" + top_box("Crate") + "object { Crate }\n", {}},
         {"a sphere in a branch the scene leaves out",
          good + "#if (0)\nsphere { // Orb\n  <0, 0, 0>, 16\n}\n#end\n", {}},
         {"boxes and a light in branches the scene keeps",

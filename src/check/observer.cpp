@@ -104,6 +104,16 @@ struct pass_state {
     long point_entities = 0;
     long first_player_start = 0;  // the line of the camera the game starts the player at
     std::vector<group_entry> groups;  // pass 1: the groups open in the scene's reading
+    // Pass 1: the declarations whose boxes zandrel converts where they stand.
+    // The map's copy is the scene's where a placement leaves it as declared;
+    // one never so placed is told with the scene's findings.
+    struct declared_box {
+        std::string name;  // the declaration's
+        long line;         // where it is declared
+        std::string box;   // the first box of it, as named
+        bool placed_as_declared;
+    };
+    std::deque<declared_box> declared_boxes;
 };
 
 std::array<pass_state, 2> passes;
@@ -232,6 +242,32 @@ void count_group_member(pass_state& ps, const zandrel_record& z)
     }
 }
 
+constexpr std::size_t most_declared_boxes = 4096;
+
+void note_declared_box(pass_state& ps, const object_opening& o, const zandrel_record& z)
+{
+    for (const auto& d : ps.declared_boxes)
+        if (d.name == o.declared_as && d.line == o.declared_at)
+            return;  // another box of the same declaration
+    if (ps.declared_boxes.size() == most_declared_boxes)
+        ps.declared_boxes.pop_front();
+    ps.declared_boxes.push_back({o.declared_as, o.declared_at, object_named(z), false});
+}
+
+// A placement "object { NAME }" of declared boxes: the first of them stands
+// where zandrel converts the boxes, as declared.
+bool takes_declared_copy(pass_state& ps, const std::string& name)
+{
+    for (auto it = ps.declared_boxes.rbegin(); it != ps.declared_boxes.rend(); ++it)
+        if (it->name == name) {
+            if (it->placed_as_declared)
+                return true;  // coincident copies: one brush stands for all
+            it->placed_as_declared = true;
+            return true;
+        }
+    return false;
+}
+
 void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
 {
     switch (e.kind) {
@@ -242,7 +278,11 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
             if (tracked_record* t = record_at(ps, o.line, o.column)) {
                 t->matched = true;
                 t->opening = o;
-                report_box_context(t->z, o, out);
+                if (!o.declared_as.empty() && o.flow == flow_kind::none) {
+                    note_declared_box(ps, o, t->z);
+                } else {
+                    report_box_context(t->z, o, out);
+                }
                 if (!o.followed) {
                     // A box inside another one's block: its lines are not followed.
                     finish_record(ps, *t, out);
@@ -268,6 +308,9 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
             break;
         case object_kind::shape:
         case object_kind::placement:
+            if (o.kind == object_kind::placement && o.placed_boxes > 0 && o.placed_as_declared &&
+                takes_declared_copy(ps, o.placed))
+                break;  // the copy zandrel converts where the boxes are declared
             report_other_object(o, e.line_text, out);
             break;
         }
@@ -477,6 +520,7 @@ bool reset_observer(const char* path, bool list)
         ps.point_entities = 0;
         ps.first_player_start = 0;
         ps.groups.clear();
+        ps.declared_boxes.clear();
     }
     sources = {};
     cr_only = false;
@@ -569,6 +613,14 @@ std::vector<finding> scene_findings()
                          {}});
         return found;
     }
+    for (const auto& d : passes[0].declared_boxes)
+        if (!d.placed_as_declared)
+            found.push_back({0, true,
+                             d.box + " stands in the declaration of " + quoted(d.name) + " (line " +
+                                 std::to_string(d.line) +
+                                 "): zandrel converts it there, once, as declared, while the scene shows it only "
+                                 "where an object { " + d.name + " } places it, and no placement leaves it as declared",
+                             {}});
     if (counts.brushes == 0)
         found.push_back({0, true,
                          "the map gets no brushes: no line opens a box with \"box { //\" or \"  box { //\", and map "

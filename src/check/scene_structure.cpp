@@ -392,7 +392,7 @@ const std::string* declaration_name(const state& s, std::size_t declaration, lon
     return &d.name;
 }
 
-void name_placement(scene_reading& r, std::string_view name)
+void name_placement(scene_reading& r, std::string_view name, std::size_t i)
 {
     state& s = *r.inner;
     object_opening& o = s.placement;
@@ -411,6 +411,7 @@ void name_placement(scene_reading& r, std::string_view name)
         return;
     }
     o.placed.assign(name);
+    o.placed_as_declared = i + 1 < r.tokens.size() && is_symbol(r.tokens[i + 1], '}');
     for (const auto& d : s.declarations)
         if (d.name == o.placed) {
             o.placed_declared_at = d.line;
@@ -939,7 +940,7 @@ void read_structure(scene_reading& r)
             end_blocks_left_open(r, is_symbol(t, '}'));
         }
         if (s.placement_open)
-            name_placement(r, t.kind == token_kind::word ? token_text(r.text, t) : std::string_view());
+            name_placement(r, t.kind == token_kind::word ? token_text(r.text, t) : std::string_view(), i);
         if (t.kind == token_kind::directive) {
             std::string_view d = token_text(r.text, t);
             follow_directive(r, i, d);
