@@ -225,6 +225,7 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
                                                  "object { Crate translate <64, 0, 0> }\n",
          {0, 27}},
         {"a declared box never placed", good + "#declare Crate =\n" + top_box("Crate"), {0}},
+        {"a declared light never used", good + "#declare Lamp =\n" + lamp, {0}},
         {"a placement of a name the scene does not declare", good + "object { Tree_01 }\n", {17}},
         {"a box in a branch the scene leaves out, and one in the branch it keeps",
          good + "#if (0)\n" + top_box("Off") + "#else\n" + top_box("On") + "#end\n", {18}},
@@ -380,6 +381,10 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
              top_box("On", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
                      "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <Z, Z, Z>\n") +
              "#end\n",
+         {}},
+        {"a declared camera and a declared light, each used once by its name",
+         "#declare Cam =\n" + good_camera + "camera { Cam }\n#declare Lamp =\n" + lamp + "light_source { Lamp }\n" +
+             good_box,
          {}},
         {"a declared box placed once as declared, which is the copy zandrel converts",
          good + "#declare Crate =\n" + top_box("Crate") + "object { Crate }\n", {}},
@@ -1034,10 +1039,10 @@ TEST(check, whole_scene_findings_come_after_the_lines)
 // Findings of both passes about one line: the first pass's come first.
 TEST(check, findings_of_both_passes_on_one_line_come_in_pass_order)
 {
-    std::string scene = good + "#declare Lamp =\nlight_source {   // Dark\n  <0, 0, 64>\n  color rgb <0, 0, 1>\n}\n";
+    std::string scene = good + "#if (0)\nlight_source {   // Dark\n  <0, 0, 64>\n  color rgb <0, 0, 1>\n}\n#end\n";
     expect_report(scene,
-                  "scene.pov:18: warning: light source \"Dark\" stands in the declaration of \"Lamp\" (line 17): zandrel "
-                  "converts it here, as declared, while the scene has it only where it is used\n"
+                  "scene.pov:18: warning: light source \"Dark\" stands in the #if on line 17, which the scene leaves "
+                  "out: zandrel converts it all the same\n"
                   "scene.pov:18: warning: light source \"Dark\" gets brightness 0: the brightness is 500 times the "
                   "first (red) component of its colour alone, so it lights nothing; give it a red component above 0\n"
                   "scene.pov: 1 brush, 1 player start, 1 light; 2 warnings\n",

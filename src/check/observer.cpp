@@ -254,6 +254,16 @@ void note_declared_box(pass_state& ps, const object_opening& o, const zandrel_re
     ps.declared_boxes.push_back({o.declared_as, o.declared_at, object_named(z), false});
 }
 
+void note_declared_entity(pass_state& ps, const object_opening& o, std::string_view line)
+{
+    if (ps.declared_boxes.size() == most_declared_boxes)
+        ps.declared_boxes.pop_front();
+    const char* kind = o.kind == object_kind::camera ? "camera" : "light source";
+    const std::string name = object_name(line);
+    ps.declared_boxes.push_back(
+        {o.declared_as, o.declared_at, std::string(kind) + (name.empty() ? "" : " " + quoted(name)), false});
+}
+
 // A placement "object { NAME }" of declared boxes: the first of them stands
 // where zandrel converts the boxes, as declared.
 bool takes_declared_copy(pass_state& ps, const std::string& name)
@@ -304,6 +314,19 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
             if (o.kind == object_kind::light && converts_light(o, e.line_text))
                 for (group_entry& g : ps.groups)
                     ++g.members.lights;
+            if (!o.placed.empty() && o.placed_declared_at != 0) {
+                // A use of a declared camera or light: the copy zandrel converts where it is declared.
+                takes_declared_copy(ps, o.placed);
+                break;
+            }
+            if (!o.declared_as.empty() && o.flow == flow_kind::none &&
+                (o.kind == object_kind::camera || converts_light(o, e.line_text))) {
+                if (o.kind == object_kind::light || opens_camera(std::string(e.line_text.substr(
+                                                        o.column % 255 == 0 ? o.column : 0)).c_str())) {
+                    note_declared_entity(ps, o, e.line_text);
+                    break;
+                }
+            }
             report_entity_context(o, e.line_text, out);
             break;
         case object_kind::shape:
@@ -618,8 +641,8 @@ std::vector<finding> scene_findings()
             found.push_back({0, true,
                              d.box + " stands in the declaration of " + quoted(d.name) + " (line " +
                                  std::to_string(d.line) +
-                                 "): zandrel converts it there, once, as declared, while the scene shows it only "
-                                 "where an object { " + d.name + " } places it, and no placement leaves it as declared",
+                                 "): zandrel converts it there, once, as declared, while the scene has it only "
+                                 "where it is used by that name, and no use leaves it as declared",
                              {}});
     if (counts.brushes == 0)
         found.push_back({0, true,

@@ -609,6 +609,16 @@ void open_brace(scene_reading& r, std::size_t i)
             o.hole_index = b.hole_index;
             o.intersection_of = b.intersection_of;
             note_flow(s, o);
+            // "camera { Cam }": a camera or light that a declaration gives.
+            if ((kind == object_kind::camera || kind == object_kind::light) && !carried && i + 1 < r.tokens.size() &&
+                r.tokens[i + 1].kind == token_kind::word) {
+                const std::string_view name = token_text(r.text, r.tokens[i + 1]);
+                for (const auto& d : s.declarations)
+                    if (d.name == name) {
+                        o.placed.assign(name);
+                        o.placed_declared_at = d.line;
+                    }
+            }
             o.followed = kind == object_kind::box && !s.box_open;
             if (o.followed) {
                 clear_box(s.box);
