@@ -104,16 +104,16 @@ struct pass_state {
     long point_entities = 0;
     long first_player_start = 0;  // the line of the camera the game starts the player at
     std::vector<group_entry> groups;  // pass 1: the groups open in the scene's reading
-    // Pass 1: the declarations whose boxes zandrel converts where they stand.
+    // Pass 1: the declarations whose boxes, camera or light zandrel converts where they stand.
     // The map's copy is the scene's where a placement leaves it as declared;
     // one never so placed is told with the scene's findings.
-    struct declared_box {
+    struct declared_object {
         std::string name;  // the declaration's
         long line;         // where it is declared
-        std::string box;   // the first box of it, as named
+        std::string object;  // the first object of it zandrel converts, as named
         bool placed_as_declared;
     };
-    std::deque<declared_box> declared_boxes;
+    std::deque<declared_object> declared_objects;
 };
 
 std::array<pass_state, 2> passes;
@@ -242,25 +242,25 @@ void count_group_member(pass_state& ps, const zandrel_record& z)
     }
 }
 
-constexpr std::size_t most_declared_boxes = 4096;
+constexpr std::size_t most_declared_objects = 4096;
 
 void note_declared_box(pass_state& ps, const object_opening& o, const zandrel_record& z)
 {
-    for (const auto& d : ps.declared_boxes)
+    for (const auto& d : ps.declared_objects)
         if (d.name == o.declared_as && d.line == o.declared_at)
             return;  // another box of the same declaration
-    if (ps.declared_boxes.size() == most_declared_boxes)
-        ps.declared_boxes.pop_front();
-    ps.declared_boxes.push_back({o.declared_as, o.declared_at, object_named(z), false});
+    if (ps.declared_objects.size() == most_declared_objects)
+        ps.declared_objects.pop_front();
+    ps.declared_objects.push_back({o.declared_as, o.declared_at, object_named(z), false});
 }
 
 void note_declared_entity(pass_state& ps, const object_opening& o, std::string_view line)
 {
-    if (ps.declared_boxes.size() == most_declared_boxes)
-        ps.declared_boxes.pop_front();
+    if (ps.declared_objects.size() == most_declared_objects)
+        ps.declared_objects.pop_front();
     const char* kind = o.kind == object_kind::camera ? "camera" : "light source";
     const std::string name = object_name(line);
-    ps.declared_boxes.push_back(
+    ps.declared_objects.push_back(
         {o.declared_as, o.declared_at, std::string(kind) + (name.empty() ? "" : " " + quoted(name)), false});
 }
 
@@ -268,7 +268,7 @@ void note_declared_entity(pass_state& ps, const object_opening& o, std::string_v
 // where zandrel converts the boxes, as declared.
 bool takes_declared_copy(pass_state& ps, const std::string& name)
 {
-    for (auto it = ps.declared_boxes.rbegin(); it != ps.declared_boxes.rend(); ++it)
+    for (auto it = ps.declared_objects.rbegin(); it != ps.declared_objects.rend(); ++it)
         if (it->name == name) {
             if (it->placed_as_declared)
                 return true;  // coincident copies: one brush stands for all
@@ -543,7 +543,7 @@ bool reset_observer(const char* path, bool list)
         ps.point_entities = 0;
         ps.first_player_start = 0;
         ps.groups.clear();
-        ps.declared_boxes.clear();
+        ps.declared_objects.clear();
     }
     sources = {};
     cr_only = false;
@@ -636,10 +636,10 @@ std::vector<finding> scene_findings()
                          {}});
         return found;
     }
-    for (const auto& d : passes[0].declared_boxes)
+    for (const auto& d : passes[0].declared_objects)
         if (!d.placed_as_declared)
             found.push_back({0, true,
-                             d.box + " stands in the declaration of " + quoted(d.name) + " (line " +
+                             d.object + " stands in the declaration of " + quoted(d.name) + " (line " +
                                  std::to_string(d.line) +
                                  "): zandrel converts it there, once, as declared, while the scene has it only "
                                  "where it is used by that name, and no use leaves it as declared",
