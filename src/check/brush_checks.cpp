@@ -155,7 +155,8 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
     }
     // Unslanted, a face may still be moved whole: a hair below a whole number
     // the scene's exact turn gives, cut to the number below it (or above it,
-    // below zero).
+    // below zero). A turn's error is some 2e-10 of the coordinate for every
+    // 90 degrees; a value farther off is the scene's own.
     std::vector<std::string> moved;
     for (const auto& face : face_corners) {
         std::size_t axis = 0;
@@ -166,7 +167,7 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
         const double value = axis == 0 ? c.x : axis == 1 ? c.y : c.z;
         const double whole = std::round(value);
         const long long written = p[static_cast<std::size_t>(face[0])][axis];
-        if (static_cast<double>(written) != whole && std::fabs(value - whole) < 1e-6 * std::max(1.0, std::fabs(whole)))
+        if (static_cast<double>(written) != whole && std::fabs(value - whole) < 2e-8 * std::max(1.0, std::fabs(whole)))
             moved.push_back("its face at " + std::string(axis_names[axis]) + " " +
                             std::to_string(static_cast<long long>(whole)) + " at " + std::to_string(written));
     }

@@ -8,6 +8,7 @@
 // out of step; it is reported once, at the first such line, with everything
 // the box loses because of it, and only when it loses something.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 
@@ -167,6 +168,8 @@ std::string what_line_is(const box_block& b, const read_piece& p, std::uint16_t 
         std::string_view text = trimmed(p.text());
         if (text.empty())
             return "a blank line";
+        if (text.front() == '#')
+            return "a directive line";
         if (b.close_line != 0 && p.line > b.close_line)
             return "a line after the box";
         return "a comment";
@@ -428,6 +431,8 @@ std::string transform_misread(const zandrel_record& z, const transform_slot& t, 
             else if (const written_value& a = w.argument; a.present && a.value.known && a.value.size == 1)
                 text += ", where the scene turns it by " + vector_text({a.value.v[0], a.value.v[0], a.value.v[0]}) +
                         " (a number alone stands for all three axes)";
+            else if (meant.known)
+                text += ", where the scene means " + effect_text(meant);
             return text;
         }
         break;
@@ -740,7 +745,13 @@ void compare_box(const zandrel_record& z, const box_block& block, const scene_re
         const written_transform& w = transforms[here.front()];
         read[here.front()] = true;
         effect meant_here = meaning_of(w);
-        bool right = is_identity(meant_here) ? done.empty() : done.size() == 1 && same(done.front(), meant_here);
+        // A turn by whole turns that zandrel leaves out is the scene's turn too.
+        const bool whole_turns = meant_here.known && meant_here.kind == 'r' &&
+                                 std::all_of(meant_here.v.begin(), meant_here.v.end(),
+                                             [](double a) { return std::fmod(a, 360.0) == 0; });
+        bool right = is_identity(meant_here) || (whole_turns && done.empty())
+                         ? done.empty()
+                         : done.size() == 1 && same(done.front(), meant_here);
         if (!right)
             add(out, p.line, transform_misread(z, t, w, meant_here));
         for (std::size_t j = 1; j < here.size(); ++j)

@@ -97,7 +97,7 @@ std::string flow_context(const object_opening& o, const std::string& what)
         return what + " stands in " + block + ", which the scene leaves out: zandrel converts it all the same";
     case flow_kind::condition:
         return what + " stands in " + block +
-               ", whose condition zandrel does not weigh: it converts it whatever the condition, where the scene has "
+               ", whose condition is not known here: zandrel converts it whatever the condition, where the scene has "
                "it only when the condition holds";
     case flow_kind::loop:
         return what + " stands in the loop of " + block +
@@ -236,7 +236,8 @@ void report_stray(const stray_statement& s, std::string_view line, findings_out&
                                  : s.closed_kind == object_kind::light  ? "light source"
                                                                         : "object";
         closed = ": the " + kind + " on line " + std::to_string(s.closed_opening) + " closes on line " +
-                 std::to_string(s.closed_line) + ", so a \"}\" too many there ends it early";
+                 std::to_string(s.closed_line) + " before it" +
+                 (s.closing ? "" : ", so if the line is that object's, a \"}\" too many ends it early");
     }
     add(out, s.line,
         (s.closing ? quoted(line) + " closes no block" : quoted(line) + " stands outside any object") +
@@ -300,9 +301,15 @@ void report_entity_context(const object_opening& o, std::string_view line, findi
     if (o.first_on_line) {
         // A line that begins with it opens it for zandrel only in the exact
         // form: else it is a near miss.
-        if (!converted)
+        if (!converted) {
             if (auto miss = near_miss_opener(line, 1))
                 add(out, o.line, *miss);
+            else
+                add(out, o.line,
+                    shown_opener(line) + " opens a " + kind + " that zandrel does not convert: the line must begin " +
+                        (camera ? "\"camera {  //\"" : "\"light_source {   //\"") + ", with the " + kind +
+                        "'s lines below it");
+        }
         return;
     }
     add(out, o.line,

@@ -331,8 +331,9 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
             break;
         case object_kind::shape:
         case object_kind::placement:
-            if (o.kind == object_kind::placement && o.placed_boxes > 0 && o.placed_as_declared &&
-                takes_declared_copy(ps, o.placed))
+            // At the top level and nowhere left out or repeated: a group around it may move it.
+            if (o.kind == object_kind::placement && o.placed_boxes > 0 && o.placed_as_declared && !o.in_block &&
+                o.flow == flow_kind::none && takes_declared_copy(ps, o.placed))
                 break;  // the copy zandrel converts where the boxes are declared
             report_other_object(o, e.line_text, out);
             break;

@@ -168,8 +168,11 @@ struct scene_reading::state {
         flow_kind flow;  // none: a branch that holds
         long line;
         std::string directive;
+        bool known = false;  // a chain of #if branches whose conditions are all known so far
+        bool taken = false;  // and one of which held
     };
     std::vector<directive_block> directives;
+    bool includes_seen = false;  // an #include came before: it may declare any name
     long directives_dropped = 0;  // opened beyond most_depth
     // The last block closed at the top level, for a statement after it that
     // stands outside any object; told once until another object opens.
@@ -425,6 +428,10 @@ void name_placement(scene_reading& r, std::string_view name, std::size_t i)
 int condition_at(const scene_reading& r, std::size_t i)
 {
     const std::vector<scene_token>& t = r.tokens;
+    // "(-1)", "(+1)": the sign before the number.
+    if (i + 4 < t.size() && is_symbol(t[i + 1], '(') && (is_symbol(t[i + 2], '-') || is_symbol(t[i + 2], '+')) &&
+        t[i + 3].kind == token_kind::number && is_symbol(t[i + 4], ')'))
+        return number_value(token_text(r.text, t[i + 3])) == 0 ? 0 : 1;
     if (i + 3 >= t.size() || !is_symbol(t[i + 1], '(') || !is_symbol(t[i + 3], ')'))
         return -1;
     const std::string_view v = token_text(r.text, t[i + 2]);
@@ -456,6 +463,9 @@ int declared_at(const scene_reading& r, std::size_t i, bool defined)
     for (const auto& d : s.declarations)
         if (d.name == name)
             return defined ? 1 : 0;
+    // Not declared here: nor anywhere, unless a file included before may declare it.
+    if (!s.includes_seen)
+        return defined ? 0 : 1;
     return -1;
 }
 
@@ -463,21 +473,24 @@ int declared_at(const scene_reading& r, std::size_t i, bool defined)
 void follow_directive(scene_reading& r, std::size_t i, std::string_view d)
 {
     state& s = *r.inner;
-    auto open = [&](flow_kind flow) {
+    auto open = [&](flow_kind flow, int holds = -1) {
         if (s.directives.size() >= most_depth) {
             ++s.directives_dropped;
             return;
         }
-        s.directives.push_back({flow, r.line, std::string(d)});
+        s.directives.push_back({flow, r.line, std::string(d), holds != -1, holds == 1});
     };
     auto branch = [](int holds) { return holds == 1 ? flow_kind::none : holds == 0 ? flow_kind::left_out
                                                                                     : flow_kind::condition; };
     if (same_word(d, "#if"sv)) {
-        open(branch(condition_at(r, i)));
+        const int holds = condition_at(r, i);
+        open(branch(holds), holds);
     } else if (same_word(d, "#ifdef"sv)) {
-        open(branch(declared_at(r, i, true)));
+        const int holds = declared_at(r, i, true);
+        open(branch(holds), holds);
     } else if (same_word(d, "#ifndef"sv)) {
-        open(branch(declared_at(r, i, false)));
+        const int holds = declared_at(r, i, false);
+        open(branch(holds), holds);
     } else if (same_word(d, "#switch"sv)) {
         open(flow_kind::condition);
     } else if (same_word(d, "#while"sv) || same_word(d, "#for"sv)) {
@@ -487,20 +500,57 @@ void follow_directive(scene_reading& r, std::size_t i, std::string_view d)
     } else if (same_word(d, "#else"sv) || same_word(d, "#elseif"sv)) {
         if (s.directives_dropped == 0 && !s.directives.empty()) {
             auto& b = s.directives.back();
-            // The other branch of a known condition: it holds where the first did not.
-            if (same_word(d, "#else"sv) && (b.flow == flow_kind::none || b.flow == flow_kind::left_out))
-                b.flow = b.flow == flow_kind::none ? flow_kind::left_out : flow_kind::none;
-            else if (b.flow != flow_kind::loop && b.flow != flow_kind::macro)
+            // A later branch of a chain whose conditions are known: it holds
+            // when no branch before it did and its own condition does.
+            if (b.flow == flow_kind::loop || b.flow == flow_kind::macro) {
+                // not a branch of an #if
+            } else if (!b.known) {
                 b.flow = flow_kind::condition;
+            } else if (b.taken) {
+                b.flow = flow_kind::left_out;
+            } else {
+                const int holds = same_word(d, "#else"sv) ? 1 : condition_at(r, i);
+                b.flow = branch(holds);
+                b.known = holds != -1;
+                b.taken = holds == 1;
+            }
             b.line = r.line;
             b.directive.assign(d);
         }
+    } else if (same_word(d, "#include"sv)) {
+        s.includes_seen = true;
     } else if (same_word(d, "#end"sv)) {
         if (s.directives_dropped > 0)
             --s.directives_dropped;
         else if (!s.directives.empty())
             s.directives.pop_back();
     }
+}
+
+// Past the parenthesized condition of #if, #elseif, #ifdef, #ifndef, #switch,
+// #case, #range, #while and #for, or the name and parameters of #macro, as
+// far as they stand on the line; i + 1 for any other directive.
+std::size_t past_directive_arguments(const scene_reading& r, std::size_t i, std::string_view d)
+{
+    const std::vector<scene_token>& t = r.tokens;
+    std::size_t at = i + 1;
+    const bool macro = same_word(d, "#macro"sv);
+    if (macro && at < t.size() && t[at].kind == token_kind::word)
+        ++at;
+    else if (!macro && !same_word(d, "#if"sv) && !same_word(d, "#elseif"sv) && !same_word(d, "#ifdef"sv) &&
+             !same_word(d, "#ifndef"sv) && !same_word(d, "#switch"sv) && !same_word(d, "#case"sv) &&
+             !same_word(d, "#range"sv) && !same_word(d, "#while"sv) && !same_word(d, "#for"sv))
+        return i + 1;
+    if (at >= t.size() || !is_symbol(t[at], '('))
+        return at;
+    int depth = 0;
+    for (; at < t.size(); ++at) {
+        if (is_symbol(t[at], '('))
+            ++depth;
+        else if (is_symbol(t[at], ')') && --depth == 0)
+            return at + 1;
+    }
+    return at;
 }
 
 // The innermost directive block around the object being opened that
@@ -609,6 +659,7 @@ void open_brace(scene_reading& r, std::size_t i)
             o.hole_index = b.hole_index;
             o.intersection_of = b.intersection_of;
             note_flow(s, o);
+            o.in_block = parent != nullptr;
             // "camera { Cam }": a camera or light that a declaration gives.
             if ((kind == object_kind::camera || kind == object_kind::light) && !carried && i + 1 < r.tokens.size() &&
                 r.tokens[i + 1].kind == token_kind::word) {
@@ -956,6 +1007,12 @@ void read_structure(scene_reading& r)
             follow_directive(r, i, d);
             if (s.stack.empty())
                 s.stray_told = true;
+            if (const std::size_t past = past_directive_arguments(r, i, d); past != i + 1) {
+                // A condition or a macro's parameters belong to the directive, not to the block it stands in.
+                s.declare_directive = false;
+                i = past;
+                continue;
+            }
             s.declare_directive = same_word(d, "#declare"sv) || same_word(d, "#local"sv);
             s.declare_name.clear();
             s.declaring = 0;

@@ -50,6 +50,7 @@ struct object_opening {
     long placed_declared_at = 0;  // where NAME was declared in this scene, 0 if not
     int placed_boxes = 0;         // boxes in that declaration
     bool placed_as_declared = false;  // "object { NAME }": nothing but the name in it
+    bool in_block = false;            // it stands inside another object's block
     flow_kind flow = flow_kind::none;  // the innermost directive block that matters
     long flow_line = 0;
     std::string flow_directive;  // as written: "#if", "#while"...

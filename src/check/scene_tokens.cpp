@@ -304,11 +304,18 @@ struct evaluator {
             v.v[static_cast<std::size_t>(line[t.begin] - 'x')] = 1.0;
             return v;
         }
-        if (t.kind == token_kind::word)
-            if (const double* value = declared_number(token_text(line, t))) {
+        if (t.kind == token_kind::word) {
+            const std::string_view word = token_text(line, t);
+            if (const double* value = declared_number(word)) {
                 ++at;
                 return scalar(*value);
             }
+            // The scene language's words for 1 and 0.
+            if (word == "true" || word == "on" || word == "yes" || word == "false" || word == "off" || word == "no") {
+                ++at;
+                return scalar(word == "true" || word == "on" || word == "yes" ? 1.0 : 0.0);
+            }
+        }
         if (is_symbol(t, '(')) {
             ++at;
             scene_value v = sum();
