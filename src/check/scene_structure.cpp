@@ -463,8 +463,9 @@ int declared_at(const scene_reading& r, std::size_t i, bool defined)
     for (const auto& d : s.declarations)
         if (d.name == name)
             return defined ? 1 : 0;
-    // Not declared here: nor anywhere, unless a file included before may declare it.
-    if (!s.includes_seen)
+    // Not declared here: nor anywhere, unless a file included before may
+    // declare it, or a declaration too far back to be kept did.
+    if (!s.includes_seen && s.declarations_dropped == 0)
         return defined ? 0 : 1;
     return -1;
 }
