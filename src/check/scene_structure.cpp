@@ -1,6 +1,7 @@
 #include "check/scene_structure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -395,6 +396,33 @@ const std::string* declaration_name(const state& s, std::size_t declaration, lon
     return &d.name;
 }
 
+std::size_t take_value(const scene_reading& r, std::size_t i, written_value& out);
+
+// From tokens[i] to a "}" on the line, only transforms that move nothing:
+// "}", "scale 1 }", "rotate <0, 0, 0> translate <0, 0, 0> }".
+bool moves_nothing_to_close(const scene_reading& r, std::size_t i)
+{
+    while (i < r.tokens.size() && !is_symbol(r.tokens[i], '}')) {
+        const scene_token& t = r.tokens[i];
+        const char kind = t.kind == token_kind::word ? transform_kind_of(token_text(r.text, t)) : 0;
+        if (kind != 's' && kind != 'r' && kind != 't')
+            return false;
+        written_value v;
+        const std::size_t end = i + 1 < r.tokens.size() ? take_value(r, i + 1, v) : i + 1;
+        if (end == i + 1 || !v.value.known || (v.value.size != 1 && v.value.size != 3) ||
+            (v.shape.bracketed && (v.shape.components != 3 || v.shape.missing_commas)))
+            return false;
+        for (int k = 0; k < v.value.size; ++k) {
+            const double a = v.value.v[static_cast<std::size_t>(k)];
+            const bool none = kind == 's' ? a == 1 || a == 0 : kind == 'r' ? std::fmod(a, 360.0) == 0 : a == 0;
+            if (!none)
+                return false;
+        }
+        i = end;
+    }
+    return i < r.tokens.size();
+}
+
 void name_placement(scene_reading& r, std::string_view name, std::size_t i)
 {
     state& s = *r.inner;
@@ -414,7 +442,7 @@ void name_placement(scene_reading& r, std::string_view name, std::size_t i)
         return;
     }
     o.placed.assign(name);
-    o.placed_as_declared = i + 1 < r.tokens.size() && is_symbol(r.tokens[i + 1], '}');
+    o.placed_as_declared = moves_nothing_to_close(r, i + 1);
     for (const auto& d : s.declarations)
         if (d.name == o.placed) {
             o.placed_declared_at = d.line;
