@@ -236,6 +236,11 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
              top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
                      "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <W, 0, 0>\n"),
          {16}},
+        {"a box's scale in a branch the scene leaves out, which zandrel applies",
+         good_camera + "#declare Detail = 0;\n" +
+             top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                     "#if (Detail)\n  scale <2, 2, 2>\n#end\n  translate  <8, 0, 0>\n"),
+         {15}},
         {"a light in a branch whose condition is not known here",
          good + "#ifdef (Lamps)\n" + lamp + "#end\n", {18}},
         {"a box in a loop and one in a macro",
@@ -407,6 +412,11 @@ TEST(check, warnings_stand_exactly_where_the_map_differs_from_the_scene)
         {"a box turned by 180 degrees whose face the scene puts a hair off a whole number",
          good_camera + top_box("A", "<112, 0, 0>, <128, 32, 16>", "  texture {\n    WALL_A\n  }\n",
                                "  scale <1, 1, 1>\n  rotate 180*z\n  translate  <0.0001, 0, 0>\n"),
+         {}},
+        {"a box's translate in the branch the scene keeps, another in the branch it leaves out",
+         good + "#declare Detail = 1;\n" +
+             top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                     "  scale <1, 1, 1>\n#ifdef (Detail)\n  translate  <8, 0, 0>\n#else\n  translate  <16, 0, 0>\n#end\n"),
          {}},
         {"a sphere in a branch the scene leaves out",
          good + "#if (0)\nsphere { // Orb\n  <0, 0, 0>, 16\n}\n#end\n", {}},

@@ -174,6 +174,8 @@ std::string what_line_is(const box_block& b, const read_piece& p, std::uint16_t 
             return "a line after the box";
         return "a comment";
     }
+    if (items & item_left_out)
+        return "a line of a branch that the scene leaves out";
     if ((items & (item_corner1 | item_corner2)) == (item_corner1 | item_corner2))
         return "the corner line";
     if (items & item_corner1)

@@ -582,6 +582,15 @@ std::size_t past_directive_arguments(const scene_reading& r, std::size_t i, std:
     return at;
 }
 
+// Whether a branch that the scene leaves out opened after `line` and is open.
+bool left_out_since(const state& s, long line)
+{
+    for (const auto& d : s.directives)
+        if (d.flow == flow_kind::left_out && d.line > line)
+            return true;
+    return false;
+}
+
 // The innermost directive block around the object being opened that
 // changes whether or how often the scene has it.
 void note_flow(const state& s, object_opening& o)
@@ -1077,6 +1086,10 @@ void read_structure(scene_reading& r)
         } else if (t.kind == token_kind::symbol && t.symbol == '}') {
             pop_block(r, r.line, true);
             ++i;
+        } else if (s.box_open && left_out_since(s, s.box.box.opening.line)) {
+            // A branch inside the box that the scene leaves out: not the box's.
+            note_box_item(s.box, r.line, item_left_out);
+            ++i;
         } else if (s.box_open) {
             i = follow_box_token(r, s.box, i);
         } else {
@@ -1449,7 +1462,7 @@ bool read_plain_line(scene_reading& r)
         return true;
     }
     followed_box& f = s.box;
-    if (f.vector_depth != 0)
+    if (f.vector_depth != 0 || !s.directives.empty())
         return false;
     if (*p == '<') {
         if (f.depth != 1 || f.in_texture || f.corners_taken != 0)

@@ -68,6 +68,7 @@ enum box_item : std::uint16_t {
     item_transform = 128,
     item_other = 256,
     item_close = 512,
+    item_left_out = 1024,  // what a branch the scene leaves out holds
 };
 
 struct item_line {
