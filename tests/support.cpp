@@ -140,9 +140,18 @@ run_result run_program(const scratch_dir& dir, const std::string& program, const
     std::wstring line = windows::command_line(words);
     std::wstring directory = dir.path.wstring();
     PROCESS_INFORMATION process{};
-    bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(),
-                                  &startup, &process);
-    DWORD start_error = GetLastError();
+    bool started = false;
+    DWORD start_error = 0;
+    // Wine, with several tests starting programs at once, now and then fails
+    // a start with an internal error that a later attempt does not meet.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(),
+                                 &startup, &process);
+        start_error = GetLastError();
+        if (started || start_error != ERROR_INTERNAL_ERROR)
+            break;
+        Sleep(200);
+    }
     DWORD status = 0;
     bool waited = started && WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
                   GetExitCodeProcess(process.hProcess, &status);
