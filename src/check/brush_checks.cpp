@@ -7,6 +7,7 @@
 
 #include "box/box_record.h"
 #include "box/brush_writer.h"
+#include "check/report.h"
 #include "common/map_int.h"
 
 namespace {
@@ -172,12 +173,9 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
                             std::to_string(static_cast<long long>(whole)) + " at " + std::to_string(written));
     }
     if (!moved.empty()) {
-        std::string faces;
-        for (std::size_t i = 0; i < moved.size(); ++i)
-            faces += (i == 0 ? "" : i + 1 == moved.size() ? " and " : ", ") + moved[i];
         warnings.push_back("is turned by a multiple of 90 degrees, but its brush comes out a unit off: the turn "
                            "leaves coordinates a hair off whole numbers and the cut toward zero puts " +
-                           faces +
+                           joined(moved) +
                            "; overlap its neighbours by a unit or more so that no gap (a leak) opens, or give the "
                            "box its turned corners and no rotate line");
     }

@@ -1,8 +1,6 @@
 // The scene's objects against what zandrel converts: objects it leaves out,
 // objects it converts that the scene does not show, and the groups and
 // declarations whose meaning a brush cannot carry.
-#include <cmath>
-
 #include "check/comparisons.h"
 #include "check/openers.h"
 #include "scan/scene_scan.h"
@@ -40,25 +38,6 @@ std::string shown_opener(std::string_view line)
     return quoted(slashes != std::string_view::npos && slashes + 2 <= 60 ? line.substr(0, slashes + 2) : line);
 }
 
-// How a value of a transform compares with doing nothing.
-bool is_identity(const written_transform& w)
-{
-    const written_value& a = w.argument;
-    if (w.kind == 'm' || w.kind == 'T' || !a.present || !a.value.known || (a.value.size != 1 && a.value.size != 3) ||
-        (a.shape.bracketed && (a.shape.components != 3 || a.shape.missing_commas)))
-        return false;
-    double unit = w.kind == 's' ? 1.0 : 0.0;
-    for (int i = 0; i < a.value.size; ++i) {
-        double v = a.value.v[static_cast<std::size_t>(i)];
-        if (w.kind == 's' && v == 0)
-            v = 1;  // a scale by 0 is taken as 1
-        if (w.kind == 'r' && std::fmod(v, 360.0) == 0)
-            v = 0;  // a whole turn, or whole turns, about an axis
-        if (v != unit)
-            return false;
-    }
-    return true;
-}
 
 const char* role_text(const read_piece& p)
 {
@@ -273,19 +252,18 @@ void report_other_object(const object_opening& o, std::string_view line, finding
     add(out, o.line, text);
 }
 
-bool converts_light(const object_opening& o, std::string_view line)
+bool converts_entity(const object_opening& o, std::string_view line)
 {
+    // Zandrel takes the line, or a piece of a longer one, as an opener.
     std::string text(line.substr(o.column % 255 == 0 ? o.column : 0));
-    return opens_light_source(text.c_str());
+    return o.kind == object_kind::camera ? opens_camera(text.c_str()) : opens_light_source(text.c_str());
 }
 
 void report_entity_context(const object_opening& o, std::string_view line, findings_out& out)
 {
     bool camera = o.kind == object_kind::camera;
     const char* kind = camera ? "camera" : "light source";
-    // Zandrel takes the line, or a piece of a longer one, as an opener.
-    std::string text(line.substr(o.column % 255 == 0 ? o.column : 0));
-    bool converted = camera ? opens_camera(text.c_str()) : opens_light_source(text.c_str());
+    const bool converted = converts_entity(o, line);
     if (o.flow != flow_kind::none && converted) {
         add(out, o.line, flow_context(o, opening_named(line, o, kind)));
         return;

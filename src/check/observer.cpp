@@ -244,34 +244,25 @@ void count_group_member(pass_state& ps, const zandrel_record& z)
 
 constexpr std::size_t most_declared_objects = 4096;
 
-void note_declared_box(pass_state& ps, const object_opening& o, const zandrel_record& z)
+// An object zandrel converts where its declaration stands, `named` as the
+// report names it; the first of a declaration of several boxes stands for all.
+void note_declared(pass_state& ps, const object_opening& o, std::string named)
 {
     for (const auto& d : ps.declared_objects)
         if (d.name == o.declared_as && d.line == o.declared_at)
-            return;  // another box of the same declaration
+            return;
     if (ps.declared_objects.size() == most_declared_objects)
         ps.declared_objects.pop_front();
-    ps.declared_objects.push_back({o.declared_as, o.declared_at, object_named(z), false});
+    ps.declared_objects.push_back({o.declared_as, o.declared_at, std::move(named), false});
 }
 
-void note_declared_entity(pass_state& ps, const object_opening& o, std::string_view line)
-{
-    if (ps.declared_objects.size() == most_declared_objects)
-        ps.declared_objects.pop_front();
-    const char* kind = o.kind == object_kind::camera ? "camera" : "light source";
-    const std::string name = object_name(line);
-    ps.declared_objects.push_back(
-        {o.declared_as, o.declared_at, std::string(kind) + (name.empty() ? "" : " " + quoted(name)), false});
-}
-
-// A placement "object { NAME }" of declared boxes: the first of them stands
-// where zandrel converts the boxes, as declared.
+// A use of declared objects that leaves them as declared, "object { NAME }"
+// or "camera { NAME }": the copy zandrel converts where they are declared.
+// Coincident copies are one solid: one brush stands for all.
 bool takes_declared_copy(pass_state& ps, const std::string& name)
 {
     for (auto it = ps.declared_objects.rbegin(); it != ps.declared_objects.rend(); ++it)
         if (it->name == name) {
-            if (it->placed_as_declared)
-                return true;  // coincident copies: one brush stands for all
             it->placed_as_declared = true;
             return true;
         }
@@ -289,7 +280,7 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
                 t->matched = true;
                 t->opening = o;
                 if (!o.declared_as.empty() && o.flow == flow_kind::none) {
-                    note_declared_box(ps, o, t->z);
+                    note_declared(ps, o, object_named(t->z));
                 } else {
                     report_box_context(t->z, o, out);
                 }
@@ -311,7 +302,7 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
         case object_kind::camera:
         case object_kind::light:
             // A light in a group that zandrel converts: one its transform does not reach.
-            if (o.kind == object_kind::light && converts_light(o, e.line_text))
+            if (o.kind == object_kind::light && converts_entity(o, e.line_text))
                 for (group_entry& g : ps.groups)
                     ++g.members.lights;
             if (!o.placed.empty() && o.placed_declared_at != 0) {
@@ -319,13 +310,11 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
                 takes_declared_copy(ps, o.placed);
                 break;
             }
-            if (!o.declared_as.empty() && o.flow == flow_kind::none &&
-                (o.kind == object_kind::camera || converts_light(o, e.line_text))) {
-                if (o.kind == object_kind::light || opens_camera(std::string(e.line_text.substr(
-                                                        o.column % 255 == 0 ? o.column : 0)).c_str())) {
-                    note_declared_entity(ps, o, e.line_text);
-                    break;
-                }
+            if (!o.declared_as.empty() && o.flow == flow_kind::none && converts_entity(o, e.line_text)) {
+                note_declared(ps, o,
+                              std::string(o.kind == object_kind::camera ? "camera" : "light source") +
+                                  (object_name(e.line_text).empty() ? "" : " " + quoted(object_name(e.line_text))));
+                break;
             }
             report_entity_context(o, e.line_text, out);
             break;

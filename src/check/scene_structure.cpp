@@ -404,20 +404,13 @@ bool moves_nothing_to_close(const scene_reading& r, std::size_t i)
 {
     while (i < r.tokens.size() && !is_symbol(r.tokens[i], '}')) {
         const scene_token& t = r.tokens[i];
-        const char kind = t.kind == token_kind::word ? transform_kind_of(token_text(r.text, t)) : 0;
-        if (kind != 's' && kind != 'r' && kind != 't')
+        written_transform w;
+        w.kind = t.kind == token_kind::word ? transform_kind_of(token_text(r.text, t)) : 0;
+        if (w.kind != 's' && w.kind != 'r' && w.kind != 't')
             return false;
-        written_value v;
-        const std::size_t end = i + 1 < r.tokens.size() ? take_value(r, i + 1, v) : i + 1;
-        if (end == i + 1 || !v.value.known || (v.value.size != 1 && v.value.size != 3) ||
-            (v.shape.bracketed && (v.shape.components != 3 || v.shape.missing_commas)))
+        const std::size_t end = i + 1 < r.tokens.size() ? take_value(r, i + 1, w.argument) : i + 1;
+        if (end == i + 1 || !is_identity(w))
             return false;
-        for (int k = 0; k < v.value.size; ++k) {
-            const double a = v.value.v[static_cast<std::size_t>(k)];
-            const bool none = kind == 's' ? a == 1 || a == 0 : kind == 'r' ? std::fmod(a, 360.0) == 0 : a == 0;
-            if (!none)
-                return false;
-        }
         i = end;
     }
     return i < r.tokens.size();
@@ -456,18 +449,16 @@ void name_placement(scene_reading& r, std::string_view name, std::size_t i)
 int condition_at(const scene_reading& r, std::size_t i)
 {
     const std::vector<scene_token>& t = r.tokens;
-    // "(-1)", "(+1)": the sign before the number.
-    if (i + 4 < t.size() && is_symbol(t[i + 1], '(') && (is_symbol(t[i + 2], '-') || is_symbol(t[i + 2], '+')) &&
-        t[i + 3].kind == token_kind::number && is_symbol(t[i + 4], ')'))
-        return number_value(token_text(r.text, t[i + 3])) == 0 ? 0 : 1;
-    if (i + 3 >= t.size() || !is_symbol(t[i + 1], '(') || !is_symbol(t[i + 3], ')'))
+    // "(-1)", "(+1)": a sign before a number, which changes nothing of whether it is 0.
+    std::size_t k = i + 2;
+    const bool sign = k < t.size() && (is_symbol(t[k], '-') || is_symbol(t[k], '+'));
+    k += sign;
+    if (k + 1 >= t.size() || !is_symbol(t[i + 1], '(') || !is_symbol(t[k + 1], ')'))
         return -1;
-    const std::string_view v = token_text(r.text, t[i + 2]);
-    if (t[i + 2].kind == token_kind::number) {
-        const float value = number_value(v);
-        return value == 0 ? 0 : 1;
-    }
-    if (t[i + 2].kind != token_kind::word)
+    const std::string_view v = token_text(r.text, t[k]);
+    if (t[k].kind == token_kind::number)
+        return number_value(v) == 0 ? 0 : 1;
+    if (t[k].kind != token_kind::word || sign)
         return -1;
     if (const double* value = declared_number(v))
         return *value == 0 ? 0 : 1;
@@ -2204,4 +2195,23 @@ scene_value value_of(const written_value& w, std::string_view line)
     std::vector<scene_token> tokens;
     tokenize_line(text, depth, tokens);
     return evaluate(text, tokens, 0, tokens.size());
+}
+
+bool is_identity(const written_transform& w)
+{
+    const written_value& a = w.argument;
+    if (w.kind == 'm' || w.kind == 'T' || !a.present || !a.value.known || (a.value.size != 1 && a.value.size != 3) ||
+        (a.shape.bracketed && (a.shape.components != 3 || a.shape.missing_commas)))
+        return false;
+    double unit = w.kind == 's' ? 1.0 : 0.0;
+    for (int i = 0; i < a.value.size; ++i) {
+        double v = a.value.v[static_cast<std::size_t>(i)];
+        if (w.kind == 's' && v == 0)
+            v = 1;  // a scale by 0 is taken as 1
+        if (w.kind == 'r' && std::fmod(v, 360.0) == 0)
+            v = 0;  // a whole turn, or whole turns, about an axis
+        if (v != unit)
+            return false;
+    }
+    return true;
 }

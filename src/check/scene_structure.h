@@ -112,6 +112,10 @@ inline bool moves_nothing(char kind, const written_value& a)
     return a.plain && (((kind == 'r' || kind == 't') && a.all_zero) || (kind == 's' && a.zero_or_one));
 }
 
+// A transform whose value, worked out, moves nothing: a scale by ones (a
+// factor 0 is taken as 1), a turn by whole turns, an offset of zeros.
+bool is_identity(const written_transform& w);
+
 struct box_block {
     object_opening opening;
     std::array<written_value, 2> corners;
