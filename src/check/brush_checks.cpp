@@ -146,7 +146,7 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
             low = std::min(low, p[static_cast<std::size_t>(corner)][axis]);
             high = std::max(high, p[static_cast<std::size_t>(corner)][axis]);
         }
-        warnings.push_back("is turned by a multiple of 90 degrees, but its brush comes out slanted: the turn "
+        warnings.push_back(std::string(square_turn_warning) + "comes out slanted: the turn "
                            "leaves coordinates a hair off whole numbers and the cut toward zero puts one face at " +
                            std::string(axis_names[axis]) + " " + std::to_string(low) + " at one end and " +
                            std::to_string(high) +
@@ -173,7 +173,7 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
                             std::to_string(static_cast<long long>(whole)) + " at " + std::to_string(written));
     }
     if (!moved.empty()) {
-        warnings.push_back("is turned by a multiple of 90 degrees, but its brush comes out a unit off: the turn "
+        warnings.push_back(std::string(square_turn_warning) + "comes out a unit off: the turn "
                            "leaves coordinates a hair off whole numbers and the cut toward zero puts " +
                            joined(moved) +
                            "; overlap its neighbours by a unit or more so that no gap (a leak) opens, or give the "

@@ -8,10 +8,10 @@
 // out of step; it is reported once, at the first such line, with everything
 // the box loses because of it, and only when it loses something.
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <span>
 
+#include "check/brush_checks.h"
 #include "check/comparisons.h"
 #include "check/openers.h"
 #include "common/scan_rules.h"
@@ -337,8 +337,8 @@ std::string why_nothing(const zandrel_record& z, const read_piece& p, const writ
     if (!nested && text.substr(0, 13) == "  translate <")
         return "a vector translation at the top level needs two blanks before \"<\" (\"  translate  <\"); with one "
                "it is read as a one-axis translation, which finds no number, so the box is not moved";
-    if (nested && text.starts_with("    translate ") && text.find_first_not_of(' ', 13) != std::string_view::npos &&
-        text[text.find_first_not_of(' ', 13)] == '<')
+    if (const std::size_t bracket = text.find_first_not_of(' ', 13);
+        nested && text.starts_with("    translate ") && bracket != std::string_view::npos && text[bracket] == '<')
         return "a vector translation inside a group needs one blank before \"<\" (\"    translate <\"); with more "
                "it is read as a one-axis translation, which finds no number, so the box is not moved";
     if (w.kind == 't') {
@@ -500,7 +500,7 @@ void add(findings_out& out, long line, std::string text)
 void add_brush_warnings(const zandrel_record& z, findings_out& out, bool slant_only = false)
 {
     for (const std::string& w : z.brush_warnings)
-        if (!slant_only || w.starts_with("is turned by a multiple of 90 degrees"))
+        if (!slant_only || w.starts_with(square_turn_warning))
             add(out, z.line(), object_named(z) + " " + w);
 }
 
@@ -749,8 +749,7 @@ void compare_box(const zandrel_record& z, const box_block& block, const scene_re
         effect meant_here = meaning_of(w);
         // A turn by whole turns that zandrel leaves out is the scene's turn too.
         const bool whole_turns = meant_here.known && meant_here.kind == 'r' &&
-                                 std::all_of(meant_here.v.begin(), meant_here.v.end(),
-                                             [](double a) { return std::fmod(a, 360.0) == 0; });
+                                 std::all_of(meant_here.v.begin(), meant_here.v.end(), is_whole_turn);
         bool right = is_identity(meant_here) || (whole_turns && done.empty())
                          ? done.empty()
                          : done.size() == 1 && same(done.front(), meant_here);

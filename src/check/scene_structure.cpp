@@ -1,7 +1,6 @@
 #include "check/scene_structure.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -2208,8 +2207,8 @@ bool is_identity(const written_transform& w)
         double v = a.value.v[static_cast<std::size_t>(i)];
         if (w.kind == 's' && v == 0)
             v = 1;  // a scale by 0 is taken as 1
-        if (w.kind == 'r' && std::fmod(v, 360.0) == 0)
-            v = 0;  // a whole turn, or whole turns, about an axis
+        if (w.kind == 'r' && is_whole_turn(v))
+            v = 0;
         if (v != unit)
             return false;
     }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -110,6 +111,12 @@ struct written_transform {
 inline bool moves_nothing(char kind, const written_value& a)
 {
     return a.plain && (((kind == 'r' || kind == 't') && a.all_zero) || (kind == 's' && a.zero_or_one));
+}
+
+// An angle of whole turns, which turns nothing.
+inline bool is_whole_turn(double angle)
+{
+    return std::fmod(angle, 360.0) == 0;
 }
 
 // A transform whose value, worked out, moves nothing: a scale by ones (a
