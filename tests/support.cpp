@@ -286,7 +286,11 @@ long peak_memory_kib(const scratch_dir& dir, const std::string& scene, const std
     setenv("ASAN_OPTIONS", "quarantine_size_mb=0", 1);
 #endif
     run_result result = run_program(dir, MEASURE_RUN, arguments);
-    std::istringstream figures(result.err);
+    // The figures are the last line, after whatever the program itself said there.
+    std::string err = result.err;
+    if (!err.empty() && err.back() == '\n')
+        err.pop_back();
+    std::istringstream figures(err.substr(err.find_last_of('\n') == std::string::npos ? 0 : err.find_last_of('\n') + 1));
     double wall = 0;
     long peak = 0;
     figures >> wall >> peak;

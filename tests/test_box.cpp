@@ -200,6 +200,23 @@ TEST(box, each_transform_line_reaches_its_operation)
         {true, "  scale <2, 3, 4>", 64, 32, 16},
         {true, "", 64, 32, 16},
     };
+    // After a vector translation of the same box, a line that wrongly reached
+    // that operation again would move the box by its offsets once more.
+    struct {
+        const char* line;
+        int x, y, z;
+    } after_offsets[] = {
+        {"  translate  8*y", 72, 40, 16},  // two blanks, no bracket: one-axis
+        {"  translate  y*8", 72, 32, 16},  // axis first: no number for the one-axis scan
+        {"  translate 8*y", 72, 40, 16},
+    };
+    for (const auto& c : after_offsets) {
+        test::convert(box("  <0, 0, 0>, <64, 32, 16>", "T", "  translate  <8, 0, 0>\n" + std::string(c.line) + "\n\n"));
+        const box_corner& corner = box_corners[5];
+        EXPECT_EQ(to_map_int(corner.x), c.x) << c.line;
+        EXPECT_EQ(to_map_int(corner.y), c.y) << c.line;
+        EXPECT_EQ(to_map_int(corner.z), c.z) << c.line;
+    }
     for (const auto& c : cases) {
         std::string transforms = std::string(c.line) + "\n\n\n";
         if (c.nested)

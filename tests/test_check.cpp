@@ -1183,6 +1183,9 @@ TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
     report help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, usage);
+    report version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "zandrel-check 0.9\n");
 
     struct {
         std::vector<std::string> words;

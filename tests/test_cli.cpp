@@ -30,6 +30,13 @@ const std::string output_ok = "Output File opened successfully.\n";
 const std::string completed = "Conversion completed.\n";
 const std::string empty_world = test::crlf(std::string(test::world_open) + std::string(test::world_close));
 
+// The line that follows the completion when the map lacks brushes or a player start.
+std::string lacks(const std::string& what, const std::string& scene)
+{
+    return "zandrel: the map has " + what + "; zandrel-check " + scene + " tells which lines of the scene zandrel skipped\n";
+}
+const std::string no_start = lacks("no player start", "scene.pov");
+
 const std::string one_box_scene =
     "box { // Box01\n  <0, 0, 0>, <64, 32, 16>\n  texture {\n    WALL_A\n  }\n"
     "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n}\n";
@@ -104,15 +111,24 @@ void expect_read_once(const test::run_result& result, const std::string& name, c
 {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, banner + input_ok + output_ok);
-    EXPECT_EQ(result.err, "Error reading input file " + name + ".\n");
+    EXPECT_EQ(result.err, "Error reading input file " + name + ".\nzandrel: " + name +
+                              ": cannot be read a second time (a pipe?), and zandrel reads the scene twice\n");
     EXPECT_EQ(test::read_file(dir.file("out.map")), test::crlf(std::string(test::world_open)) + one_box_brush);
 }
 
-void expect_write_failure(const test::run_result& result)
+// The system's words for the failure follow the map's name; where they are
+// not known ahead, any words on that one line.
+void expect_write_failure(const test::run_result& result, const std::string& map, const std::string& reason = "")
 {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, banner + input_ok + output_ok);
-    EXPECT_EQ(result.err, "Error writing output file.\n");
+    std::string said = "Error writing output file.\nzandrel: " + map + ": ";
+    if (!reason.empty()) {
+        EXPECT_EQ(result.err, said + reason + "\n");
+    } else {
+        EXPECT_EQ(result.err.compare(0, said.size(), said), 0) << result.err;
+        EXPECT_EQ(result.err.find('\n', said.size()), result.err.size() - 1) << result.err;
+    }
 }
 
 void run_cases(const std::vector<cli_case>& cases)
@@ -135,40 +151,51 @@ void run_cases(const std::vector<cli_case>& cases)
 TEST(command_line, every_path_gives_its_messages_status_and_files)
 {
     run_cases({
-        {"no arguments", [](auto&) {}, {}, 1, banner + syntax, "Error opening input file (null).                  \n",
+        {"no arguments", [](auto&) {}, {}, 1, banner + syntax,
+         "Error opening input file (null).                  \nzandrel: no scene was given\n",
          [](const auto& dir) { expect_only_files(dir, {}); }},
         {"missing input, existing output untouched", [](const auto& dir) { test::write_file(dir.file("old.map"), "keep me"); },
-         {"missing.pov", "old.map"}, 1, banner + syntax, "Error opening input file missing.pov.                  \n",
+         {"missing.pov", "old.map"}, 1, banner + syntax,
+         "Error opening input file missing.pov.                  \nzandrel: missing.pov: No such file or directory\n",
          [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("old.map")), "keep me"); }},
         {"directory as input", [](const auto& dir) {
              std::filesystem::create_directory(dir.path / "scenes");
              test::write_file(dir.file("old.map"), "keep me");
          },
-         {"scenes", "old.map"}, 1, banner + syntax, "Error opening input file scenes.                  \n",
+         {"scenes", "old.map"}, 1, banner + syntax,
+         "Error opening input file scenes.                  \nzandrel: scenes: is a directory\n",
          [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("old.map")), "keep me"); }},
-        {"only an input", write_scene, {"scene.pov"}, 1, banner + input_ok + "Error opening output file.\n" + syntax, "",
+        {"only an input", write_scene, {"scene.pov"}, 1, banner + input_ok + "Error opening output file.\n" + syntax,
+         "zandrel: no map was given\n",
          [](const auto& dir) { expect_only_files(dir, {"scene.pov"}); }},
         {"output in a missing directory", write_scene, {"scene.pov", "nowhere/out.map"}, 1,
-         banner + input_ok + "Error opening output file.\n" + syntax, "",
+         banner + input_ok + "Error opening output file.\n" + syntax,
+         "zandrel: nowhere/out.map: No such file or directory\n",
          [](const auto& dir) { expect_only_files(dir, {"scene.pov"}); }},
+        {"a directory as the map", [](const auto& dir) {
+             write_scene(dir);
+             std::filesystem::create_directory(dir.path / "maps");
+         },
+         {"scene.pov", "maps"}, 1, banner + input_ok + "Error opening output file.\n" + syntax,
+         "zandrel: maps: is a directory\n", nullptr},
         {"a third argument is ignored", write_scene, {"scene.pov", "out.map", "extra.map"}, 0,
-         banner + input_ok + output_ok + completed, "",
+         banner + input_ok + output_ok + completed, no_start,
          [](const auto& dir) {
              EXPECT_EQ(test::read_file(dir.file("out.map")), one_box_map);
              expect_only_files(dir, {"scene.pov", "out.map"});
          }},
         {"empty input", [](const auto& dir) { test::write_file(dir.file("empty.pov"), ""); }, {"empty.pov", "out.map"}, 0,
-         banner + input_ok + output_ok + completed, "",
+         banner + input_ok + output_ok + completed, lacks("no brush and no player start", "empty.pov"),
          [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("out.map")), empty_world); }},
         {"the null device as input", [](auto&) {}, {test::null_device, "out.map"}, 0,
-         banner + input_ok + output_ok + completed, "",
+         banner + input_ok + output_ok + completed, lacks("no brush and no player start", test::null_device),
          [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("out.map")), empty_world); }},
         // One device, but no file that writing could lose.
         {"the null device as input and map", [](auto&) {}, {test::null_device, test::null_device}, 0,
-         banner + input_ok + output_ok + completed, "", nullptr},
+         banner + input_ok + output_ok + completed, lacks("no brush and no player start", test::null_device), nullptr},
         {"input ending in Ctrl-Z is left as it was",
          [](const auto& dir) { test::write_file(dir.file("z.pov"), one_box_scene + "\x1a"); }, {"z.pov", "out.map"}, 0,
-         banner + input_ok + output_ok + completed, "",
+         banner + input_ok + output_ok + completed, lacks("no player start", "z.pov"),
          [](const auto& dir) {
              EXPECT_EQ(test::read_file(dir.file("z.pov")), one_box_scene + "\x1a");
              EXPECT_EQ(test::read_file(dir.file("out.map")), one_box_map);
@@ -207,6 +234,134 @@ TEST(command_line, an_existing_map_is_replaced_by_exactly_the_new_map)
         EXPECT_NE(identity, std::make_pair(0ull, 0ull));
         EXPECT_EQ(std::filesystem::status(test::to_path(map)).permissions(), permissions);
     }
+}
+
+// A map never replaces a scene: an existing file named .pov or .inc, in any
+// case, is refused as a map that cannot be opened, with the reason; the
+// usual slips are arguments given the wrong way round and a shell pattern
+// that names two scenes. A new file of such a name may still be made.
+TEST(command_line, an_existing_scene_is_never_replaced_by_a_map)
+{
+    const std::string refused = banner + input_ok + "Error opening output file.\n" + syntax;
+    struct {
+        const char* name;
+        std::vector<std::string> files;  // made first, each holding one_box_scene
+        std::vector<std::string> arguments;
+        int status;
+        std::string out, err;
+        std::vector<std::string> after;  // every file the folder then holds
+    } cases[] = {
+        {"the arguments swapped", {"keep.pov", "keep.map"}, {"keep.map", "keep.pov"}, 1, refused,
+         "zandrel: keep.pov: is a scene (.pov): the map is not written over it\n", {"keep.pov", "keep.map"}},
+        {"a pattern that names two scenes", {"a.pov", "b.pov"}, {"a.pov", "b.pov", "out.map"}, 1, refused,
+         "zandrel: b.pov: is a scene (.pov): the map is not written over it\n", {"a.pov", "b.pov"}},
+        {"capitals", {"a.pov", "B.POV"}, {"a.pov", "B.POV"}, 1, refused,
+         "zandrel: B.POV: is a scene (.POV): the map is not written over it\n", {"a.pov", "B.POV"}},
+        {"an include file", {"a.pov", "Part.Inc"}, {"a.pov", "Part.Inc"}, 1, refused,
+         "zandrel: Part.Inc: is a scene's include file (.Inc): the map is not written over it\n", {"a.pov", "Part.Inc"}},
+        {"a new file of a scene's name is made", {"a.pov"}, {"a.pov", "new.pov"}, 0,
+         banner + input_ok + output_ok + completed, lacks("no player start", "a.pov"), {"a.pov", "new.pov"}},
+        {"only the last extension counts", {"a.pov", "old.pov.map"}, {"a.pov", "old.pov.map"}, 0,
+         banner + input_ok + output_ok + completed, lacks("no player start", "a.pov"), {"a.pov", "old.pov.map"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scratch_dir dir;
+        for (const std::string& file : c.files)
+            test::write_file(dir.file(file), one_box_scene);
+        test::run_result result = test::run_binary(dir, c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        for (const std::string& file : c.files) {
+            bool is_the_new_map = c.status == 0 && file == c.arguments[1];
+            EXPECT_EQ(test::read_file(dir.file(file)), is_the_new_map ? one_box_map : one_box_scene) << file;
+        }
+        if (c.status == 0) {
+            EXPECT_EQ(test::read_file(dir.file(c.arguments[1])), one_box_map);
+        }
+        std::set<std::string> present;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            present.insert(test::utf8(entry.path().filename()));
+        EXPECT_EQ(present, std::set<std::string>(c.after.begin(), c.after.end()));
+    }
+}
+
+// Options stand anywhere until "--"; an unknown one makes no file, and a lone
+// "-" is a file name.
+TEST(command_line, options_help_version_and_file_names_that_begin_with_a_dash)
+{
+    run_cases({
+        {"--version", write_scene, {"--version"}, 0, "zandrel 0.9\n", "",
+         [](const auto& dir) { expect_only_files(dir, {"scene.pov"}); }},
+        {"an unknown option", write_scene, {"scene.pov", "-o", "out.map"}, 1, syntax, "zandrel: unknown option -o\n",
+         [](const auto& dir) { expect_only_files(dir, {"scene.pov"}); }},
+        {"an unknown option beside --help", write_scene, {"--help", "--list", "scene.pov"}, 1, syntax,
+         "zandrel: unknown option --list\n", [](const auto& dir) { expect_only_files(dir, {"scene.pov"}); }},
+        {"-- ends the options", [](const auto& dir) { test::write_file(dir.file("-x.pov"), one_box_scene); },
+         {"--", "-x.pov", "-x.map"}, 0, banner + input_ok + output_ok + completed,
+         lacks("no player start", "-x.pov"),
+         [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("-x.map")), one_box_map); }},
+        {"a lone - is a file", [](const auto& dir) { test::write_file(dir.file("-"), one_box_scene); }, {"-", "out.map"},
+         0, banner + input_ok + output_ok + completed, lacks("no player start", "-"),
+         [](const auto& dir) { EXPECT_EQ(test::read_file(dir.file("out.map")), one_box_map); }},
+    });
+    // The help says what the program does, beyond its syntax line, and
+    // makes no file, wherever it stands.
+    for (std::vector<std::string> asked : {std::vector<std::string>{"--help"}, {"-h"}, {"scene.pov", "--help"}}) {
+        SCOPED_TRACE(asked.back());
+        test::scratch_dir dir;
+        write_scene(dir);
+        test::run_result result = test::run_binary(dir, asked);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out.rfind(syntax, 0), 0u);
+        EXPECT_NE(result.out.find("zandrel-check SCENE"), std::string::npos);
+        EXPECT_NE(result.out.find("--version"), std::string::npos);
+        expect_only_files(dir, {"scene.pov"});
+    }
+}
+
+// A map without brushes or without a player start is no error, but one line
+// on standard error says so and names the checker, the scene quoted when
+// its name has a blank.
+TEST(command_line, a_map_without_brushes_or_player_start_is_told)
+{
+    const std::string camera = "camera {  // Camera01\n  location  <0, 0, 0>\n  direction <0, 1.5, 0>\n"
+                               "  up <0, 0, 1>\n  right <1.33333, 0, 0>\n  look_at <0, 1, 0>\n}\n";
+    struct {
+        const char* name;
+        std::string scene;
+        std::string file;
+        std::string err;
+    } cases[] = {
+        {"a box and a camera", one_box_scene + camera, "scene.pov", ""},
+        {"a camera only", camera, "scene.pov", lacks("no brush", "scene.pov")},
+        {"a box only", one_box_scene, "my scene.pov", lacks("no player start", "\"my scene.pov\"")},
+        {"nothing converts", "sphere { <0, 0, 0>, 1 }\n", "scene.pov", lacks("no brush and no player start", "scene.pov")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scratch_dir dir;
+        test::write_file(dir.file(c.file), c.scene);
+        test::run_result result = test::run_binary(dir, {c.file, "out.map"});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, banner + input_ok + output_ok + completed);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+// A map that is the program's own standard output gets the map alone: the
+// console's lines go to standard error for that run.
+TEST(command_line, a_map_on_standard_output_is_not_mixed_with_the_console)
+{
+    test::scratch_dir dir;
+    write_scene(dir);
+    // The harness catches standard output in this file.
+    test::run_result result = test::run_binary(dir, {"scene.pov", "stdout.txt"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.raw_out, one_box_map);
+    EXPECT_EQ(result.err, banner + input_ok + output_ok + completed + no_start);
 }
 
 #ifdef _WIN32
@@ -307,7 +462,7 @@ TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept
         test::run_result result = test::run_binary(dir, {"scene.pov", map});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, banner + input_ok + "Error opening output file.\n" + syntax);
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, "zandrel: " + map + ": is the scene itself\n");
         EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
     }
     if (!not_here.empty())
@@ -327,7 +482,8 @@ TEST(command_line, paths_with_blanks_and_letters_beyond_ascii)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(test::read_file(dir.file("Mes scènes/Maison ü ß.map")), one_box_map);
     result = test::run_binary(dir, {"Mes scènes/Ärger.pov", "out.map"});
-    EXPECT_EQ(result.err, "Error opening input file Mes scènes/Ärger.pov.                  \n");
+    EXPECT_EQ(result.err, "Error opening input file Mes scènes/Ärger.pov.                  \n"
+                          "zandrel: Mes scènes/Ärger.pov: No such file or directory\n");
 }
 
 #ifndef _WIN32
@@ -336,13 +492,44 @@ TEST(command_line, paths_only_posix_has)
 {
     run_cases({
         {"output that cannot be written", write_scene, {"scene.pov", "/dev/full"}, 1, banner + input_ok + output_ok,
-         "Error writing output file.\n", nullptr},
+         "Error writing output file.\nzandrel: /dev/full: No space left on device\n", nullptr},
         {"input that fails while being read", [](auto&) {}, {"/proc/self/mem", "out.map"}, 1,
-         banner + input_ok + output_ok, "Error reading input file /proc/self/mem.\n",
+         banner + input_ok + output_ok,
+         "Error reading input file /proc/self/mem.\nzandrel: /proc/self/mem: Input/output error\n",
          [](const auto& dir) {
              EXPECT_EQ(test::read_file(dir.file("out.map")), test::crlf(std::string(test::world_open)));
          }},
     });
+}
+
+// Standard output named as the map, as a file or a pipe, streams the map
+// whole; the null device swallows the console's lines as it swallows the map.
+// Standard output is flushed before each line on standard error, so that one
+// place given both keeps their order.
+TEST(command_line, standard_output_as_the_map_and_the_order_of_the_console_lines)
+{
+    test::scratch_dir dir;
+    write_scene(dir);
+    const std::string console = banner + input_ok + output_ok + completed + no_start;
+    test::run_result result = test::run_shell(dir, "( '" ZANDREL_BIN "' scene.pov /dev/stdout > o.map )");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, console);
+    EXPECT_EQ(test::read_file(dir.file("o.map")), one_box_map);
+    result = test::run_shell(dir, "( '" ZANDREL_BIN "' scene.pov /dev/stdout | cat > p.map )");
+    EXPECT_EQ(result.err, console);
+    EXPECT_EQ(test::read_file(dir.file("p.map")), one_box_map);
+    result = test::run_shell(dir, "( '" ZANDREL_BIN "' scene.pov /dev/null > /dev/null )");
+    EXPECT_EQ(result.err, no_start);
+
+    result = test::run_shell(dir, "( '" ZANDREL_BIN "' missing.pov x.map 2>&1 )");
+    EXPECT_EQ(result.out, banner + "Error opening input file missing.pov.                  \n"
+                                   "zandrel: missing.pov: No such file or directory\n" + syntax);
+    result = test::run_shell(dir, "( '" ZANDREL_BIN "' scene.pov nowhere/x.map 2>&1 )");
+    EXPECT_EQ(result.out, banner + input_ok + "Error opening output file.\n"
+                                   "zandrel: nowhere/x.map: No such file or directory\n" + syntax);
+    result = test::run_shell(dir, "( '" ZANDREL_BIN "' scene.pov /dev/full 2>&1 )");
+    EXPECT_EQ(result.out, banner + input_ok + output_ok +
+                              "Error writing output file.\nzandrel: /dev/full: No space left on device\n");
 }
 
 TEST(command_line, a_pipe_as_input_is_converted_once_and_then_reported_as_unreadable)
@@ -365,7 +552,8 @@ TEST(command_line, a_write_that_fails_part_way_is_reported)
         test::write_file(dir.file("scene.pov"), scene);
         if (!old.empty())
             test::write_file(dir.file("out.map"), old);
-        expect_write_failure(test::run_shell(dir, "ulimit -f 64; '" ZANDREL_BIN "' scene.pov out.map"));
+        expect_write_failure(test::run_shell(dir, "ulimit -f 64; '" ZANDREL_BIN "' scene.pov out.map"), "out.map",
+                             "File too large");
         // What was written before the failure, the start of the whole map, and nothing else.
         std::string written = test::read_file(dir.file("out.map"));
         EXPECT_GT(written.size(), 0u);
@@ -373,6 +561,17 @@ TEST(command_line, a_write_that_fails_part_way_is_reported)
         EXPECT_EQ(whole.compare(0, written.size(), written), 0);
         EXPECT_EQ(test::read_file(dir.file("scene.pov")), scene);
     }
+    // A limit of one block (512 bytes or 1 KiB, as the shell counts them)
+    // takes part of the one write of a small map: a write that the file takes
+    // only in part is a failure too.
+    test::scratch_dir dir;
+    std::string small = many_boxes(10);
+    test::write_file(dir.file("scene.pov"), small);
+    expect_write_failure(test::run_shell(dir, "ulimit -f 1; '" ZANDREL_BIN "' scene.pov out.map"), "out.map",
+                         "File too large");
+    std::string written = test::read_file(dir.file("out.map"));
+    EXPECT_TRUE(written.size() == 512 || written.size() == 1024) << written.size();
+    EXPECT_EQ(written, test::convert(small).substr(0, written.size()));
 }
 
 // A read-only scene converts and stays as it was. As root, permission bits
@@ -398,7 +597,7 @@ TEST(command_line, a_read_only_input_converts_normally)
         std::system(("chattr -i '" + dir.file("scene.pov") + "'").c_str());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, banner + input_ok + output_ok + completed);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, no_start);
     EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
     EXPECT_EQ(test::read_file(dir.file("out.map")), one_box_map);
 }
@@ -410,7 +609,8 @@ TEST(command_line, a_map_reader_that_closes_early_is_a_write_failure)
     test::scratch_dir dir;
     test::write_file(dir.file("big.pov"), many_boxes(3000));
     ASSERT_EQ(mkfifo(dir.file("f.map").c_str(), 0600), 0);
-    expect_write_failure(test::run_shell(dir, "(head -c1 f.map >/dev/null &); '" ZANDREL_BIN "' big.pov f.map"));
+    expect_write_failure(test::run_shell(dir, "(head -c1 f.map >/dev/null &); '" ZANDREL_BIN "' big.pov f.map"), "f.map",
+                         "Broken pipe");
 }
 
 #else
@@ -491,6 +691,7 @@ TEST(command_line, a_map_reader_that_closes_early_is_a_write_failure)
     test::scratch_dir dir;
     test::write_file(dir.file("big.pov"), many_boxes(3000));
     test::run_result result;
+    std::string name;
     {
         test::served_pipe map(PIPE_ACCESS_INBOUND, [](HANDLE pipe) {
             char byte;
@@ -498,8 +699,9 @@ TEST(command_line, a_map_reader_that_closes_early_is_a_write_failure)
             ReadFile(pipe, &byte, 1, &got, nullptr);
         });
         result = test::run_binary(dir, {"big.pov", map.name});
+        name = map.name;
     }
-    expect_write_failure(result);
+    expect_write_failure(result, name);
 }
 
 #endif

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "driver/input_stream.h"
 #include "support.h"
 
 namespace {
@@ -154,6 +155,24 @@ TEST(scene_scan, a_long_line_is_read_in_pieces_and_each_piece_is_compared)
     // 255 characters, then the rest of the line: the second piece opens a camera.
     std::string scene = std::string(255, 'x') + camera_record("camera {  // C", "7, 8, 9");
     EXPECT_EQ(test::convert(scene), map_of("", player_start("7 8 9")));
+}
+
+// A long comment line whose first piece runs over the end of the read
+// buffer: its second piece is a line of its own to the scanner, and the box
+// it opens converts, wherever the edge falls in the first piece.
+TEST(scene_scan, a_long_line_across_the_read_buffer_edge_still_gives_its_second_piece)
+{
+    for (std::size_t before_edge : {254u, 253u, 255u, 1u, 256u}) {
+        SCOPED_TRACE(before_edge);
+        std::size_t start = input_chunk_size - before_edge;
+        std::string filler;
+        while (start - filler.size() >= 128)
+            filler += "//" + std::string(61, '-') + "\n";
+        filler += "//" + std::string(start - filler.size() - 3, '-') + "\n";
+        ASSERT_EQ(filler.size(), start);
+        std::string scene = filler + "//" + std::string(253, 'x') + box_record("box { // Sneaky", "T");
+        EXPECT_EQ(test::convert(scene), map_of(brush("T"), ""));
+    }
 }
 
 TEST(scene_scan, a_last_line_without_a_line_feed_is_examined_in_both_passes)

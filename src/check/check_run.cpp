@@ -88,6 +88,10 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
             std::fputs(usage, out);
             return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 2;
         }
+        if (options && argument == "--version") {
+            std::fputs("zandrel-check " ZANDREL_VERSION "\n", out);
+            return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 2;
+        }
         if (options && argument == "--") {
             options = false;
         } else if (options && argument == "--list") {

@@ -2,6 +2,7 @@
 
 #include "driver/file_names.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -15,7 +16,8 @@ bool open_input(const char* path)
         return false;
     pov_in.file = open_file(path, "rb");
     pov_in.pos = pov_in.end = 0;
-    pov_in.pending_cr = pov_in.at_end = pov_in.failed = false;
+    pov_in.pending_cr = pov_in.at_end = pov_in.failed = pov_in.rewind_failed = false;
+    pov_in.error = 0;
     return pov_in.file != nullptr;
 }
 
@@ -72,6 +74,7 @@ bool fill_input()
         std::size_t wanted = input_chunk_size - held;
         std::size_t got = std::fread(fresh, 1, wanted, pov_in.file);
         if (std::ferror(pov_in.file)) {
+            pov_in.error = errno;
             pov_in.failed = true;
             return false;
         }
@@ -92,8 +95,11 @@ bool fill_input()
 
 bool rewind_input()
 {
-    if (pov_in.failed || std::fseek(pov_in.file, 0, SEEK_SET) != 0) {
-        pov_in.failed = true;
+    if (pov_in.failed)
+        return false;
+    if (std::fseek(pov_in.file, 0, SEEK_SET) != 0) {
+        pov_in.error = errno;
+        pov_in.failed = pov_in.rewind_failed = true;
         return false;
     }
     std::clearerr(pov_in.file);

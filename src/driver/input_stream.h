@@ -32,6 +32,8 @@ struct input_stream {
     bool pending_cr = false;  // a CR ended the last chunk; the next byte decides its fate
     bool at_end = false;      // the file's end or a Ctrl-Z was reached
     bool failed = false;      // a read or rewind failed; every later read fails too
+    bool rewind_failed = false;  // it was the rewind: the input cannot be read a second time
+    int error = 0;               // the system's error number of the failure, if it gave one
 };
 
 extern input_stream pov_in;

@@ -48,6 +48,27 @@ bool is_disk_file(int map)
     return GetFileType(handle_of(map)) == FILE_TYPE_DISK;
 }
 
+// Only a file on disk has an identity to compare here; the null device and
+// the console have none, and a pipe cannot be named by the map's path.
+bool names_console_file(const char* path, std::FILE* console)
+{
+    if (path == nullptr || console == nullptr)
+        return false;
+    HANDLE console_handle = handle_of(_fileno(console));
+    if (console_handle == INVALID_HANDLE_VALUE || GetFileType(console_handle) != FILE_TYPE_DISK)
+        return false;
+    HANDLE named = CreateFileW(file_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION a, b;
+    bool same = GetFileInformationByHandle(named, &a) && GetFileInformationByHandle(console_handle, &b) &&
+                a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
 std::size_t write_map_file(int map, const char* bytes, std::size_t count)
 {
     std::size_t done = 0;
@@ -84,6 +105,16 @@ bool is_disk_file(int map)
 {
     struct stat s;
     return fstat(map, &s) == 0 && S_ISREG(s.st_mode);
+}
+
+bool names_console_file(const char* path, std::FILE* console)
+{
+    struct stat named, out, null_device;
+    if (path == nullptr || console == nullptr || stat(path, &named) != 0 || fstat(fileno(console), &out) != 0)
+        return false;
+    if (named.st_dev != out.st_dev || named.st_ino != out.st_ino)
+        return false;
+    return !(S_ISCHR(named.st_mode) && stat("/dev/null", &null_device) == 0 && null_device.st_rdev == named.st_rdev);
 }
 
 std::size_t write_map_file(int map, const char* bytes, std::size_t count)

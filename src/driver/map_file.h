@@ -19,6 +19,11 @@ int open_map_file(const char* name);
 // twice is not one file here.
 bool is_same_file(std::FILE* scene, int map);
 
+// True when `path` names the file that `console` writes to, by the
+// identity of the two files, unless that is a device that discards what it
+// is given (the null device): the map would then be mixed with the console.
+bool names_console_file(const char* path, std::FILE* console);
+
 // True for a file on disk, whose length the map's closing sets; pipes and
 // devices are written and left alone.
 bool is_disk_file(int map);

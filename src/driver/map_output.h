@@ -36,6 +36,7 @@ struct output_stream {
     std::size_t length = 0;
     std::uint64_t written = 0;  // bytes the file has taken, from its first
     bool failed = false;        // a write, the cut or the close failed
+    int error = 0;              // the system's error number of the first failure
 };
 
 extern output_stream map_out;

@@ -9,10 +9,12 @@
 #include "entities/light.h"
 
 char line_buf[line_capacity];
+scan_tally converted;
 
 void reset_scan_state()
 {
     std::memset(line_buf, 0, sizeof line_buf);
+    converted = {};
 }
 
 // Both openers are tested before either converter runs, so the lines a
@@ -33,6 +35,7 @@ bool scan_next_box_line()
         convert_box();
     if (nested_box)
         convert_box_nested();
+    converted.boxes += top_level_box || nested_box;
     if constexpr (observing)
         observe_step_end();
     return true;
@@ -49,6 +52,7 @@ bool scan_next_entity_line()
         observe_opener(camera ? opener::camera : light_source ? opener::light_source : opener::none);
     if (camera)
         convert_camera();
+    converted.cameras += camera;
     if (light_source)
         convert_light_source();
     if constexpr (observing)

@@ -6,6 +6,14 @@
 // The one input line buffer shared by the scanner and the converters.
 extern char line_buf[line_capacity];
 
+// How many boxes and cameras the passes have converted, for the run to tell
+// a map that lacks either.
+struct scan_tally {
+    long boxes = 0;
+    long cameras = 0;
+};
+extern scan_tally converted;
+
 void reset_scan_state();
 
 // The opener tests: a line opens an object when it begins with exactly this
