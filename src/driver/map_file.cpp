@@ -4,6 +4,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <string_view>
 #include <windows.h>
 #else
 #include <cerrno>
@@ -48,11 +49,36 @@ bool is_disk_file(int map)
     return GetFileType(handle_of(map)) == FILE_TYPE_DISK;
 }
 
+// A name in the device namespace (\\.\pipe\x, \\?\COM1) or a pipe of another
+// machine (\\host\pipe\x): opening one to learn its identity would take
+// the pipe's connection or the device, and neither is a file on disk.
+bool names_device(const char* path)
+{
+    auto slash = [](char c) { return c == '\\' || c == '/'; };
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::string_view name = path;
+    if (name.size() < 4 || !slash(name[0]) || !slash(name[1]))
+        return false;
+    if ((name[2] == '.' || name[2] == '?') && slash(name[3])) {
+        std::string_view rest = name.substr(4);
+        bool drive = rest.size() >= 2 && rest[1] == ':';
+        bool unc = rest.size() >= 4 && lower(rest[0]) == 'u' && lower(rest[1]) == 'n' && lower(rest[2]) == 'c' &&
+                   slash(rest[3]);
+        return !drive && !unc;
+    }
+    std::size_t host_end = 2;
+    while (host_end < name.size() && !slash(name[host_end]))
+        ++host_end;
+    std::string_view share = name.substr(host_end);
+    return share.size() >= 6 && lower(share[1]) == 'p' && lower(share[2]) == 'i' && lower(share[3]) == 'p' &&
+           lower(share[4]) == 'e' && slash(share[5]);
+}
+
 // Only a file on disk has an identity to compare here; the null device and
-// the console have none, and a pipe cannot be named by the map's path.
+// the console have none, and a pipe cannot be the console's disk file.
 bool names_console_file(const char* path, std::FILE* console)
 {
-    if (path == nullptr || console == nullptr)
+    if (path == nullptr || console == nullptr || names_device(path))
         return false;
     HANDLE console_handle = handle_of(_fileno(console));
     if (console_handle == INVALID_HANDLE_VALUE || GetFileType(console_handle) != FILE_TYPE_DISK)

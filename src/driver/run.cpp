@@ -44,11 +44,11 @@ std::string open_map_apart_from_scenes(const char* output_path)
 {
     if (output_path == nullptr)
         return "no map was given";
+    // Only a scene's name is looked up before the open: asking about a
+    // named pipe would take its one connection.
+    std::string extension = scene_extension(output_path);
     std::error_code ignored;
-    std::filesystem::path path = file_path(output_path);
-    bool existed = std::filesystem::exists(path, ignored);
-    if (std::filesystem::is_directory(path, ignored))
-        return std::string(output_path) + ": is a directory";
+    bool existed = !extension.empty() && std::filesystem::exists(file_path(output_path), ignored);
     errno = 0;
     if (!open_output(output_path))
         return std::string(output_path) + ": " + open_failure_reason(output_path, errno);
@@ -56,8 +56,7 @@ std::string open_map_apart_from_scenes(const char* output_path)
         abandon_output();
         return std::string(output_path) + ": is the scene itself";
     }
-    std::string extension = scene_extension(output_path);
-    if (existed && !extension.empty()) {
+    if (existed) {
         abandon_output();
         bool include = extension[1] == 'i' || extension[1] == 'I';
         return std::string(output_path) + ": is " + (include ? "a scene's include file (" : "a scene (") + extension +
