@@ -249,6 +249,12 @@ TEST(manual, is_installed_with_the_program)
         EXPECT_EQ(page.raw_out, test::read_file(source)) << installed;
     }
     EXPECT_TRUE(std::filesystem::exists(prefix.path / "share/doc/zandrel/README.md"));
+    // The README's picture, where its link "docs/keep.svg" finds it.
+    std::filesystem::path picture = prefix.path / "share/doc/zandrel/docs/keep.svg";
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    if (std::filesystem::exists(picture)) {
+        EXPECT_EQ(test::read_file(test::utf8(picture)), test::read_file(ZANDREL_PICTURE));
+    }
     EXPECT_TRUE(std::filesystem::exists(prefix.path / "share/doc/zandrel/examples/keep.pov"));
     // Both programs are installed and run: with no arguments zandrel prints
     // its banner and usage, and the checker answers --help.
