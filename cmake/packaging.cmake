@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 if(WIN32)
   # A folder a user unpacks and runs from: the programs, a short README.txt
   # of their own, the full README and the licence, all as text with CR LF
-  # line ends, and the example scenes.
+  # line ends, the example scenes and the README's picture.
   install(TARGETS zandrel zandrel-check RUNTIME DESTINATION .)
   set(windows_dir ${PROJECT_BINARY_DIR}/windows)
   add_custom_command(OUTPUT ${windows_dir}/README.txt
@@ -28,6 +28,8 @@ if(WIN32)
   add_custom_target(windows_texts ALL DEPENDS ${windows_texts})
   install(FILES ${windows_texts} DESTINATION .)
   install(FILES examples/keep.pov examples/mistakes.pov DESTINATION examples)
+  # The README's picture, where its link looks for it.
+  install(FILES docs/keep.svg DESTINATION docs)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME zandrel-${PROJECT_VERSION}-windows-x86_64)
 else()
@@ -57,6 +59,8 @@ else()
   install(FILES README.md DESTINATION ${doc_dir})
   install(FILES LICENSE DESTINATION ${doc_dir} RENAME copyright)
   install(FILES examples/keep.pov examples/mistakes.pov DESTINATION ${doc_dir}/examples)
+  # The README's picture, where its link looks for it.
+  install(FILES docs/keep.svg DESTINATION ${doc_dir}/docs)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -2,7 +2,8 @@
 # the example scene with the packaged zandrel: the map must be the very one
 # the build's own zandrel makes. The Debian package is also checked by
 # lintian, where it is installed; the Windows ZIP must hold one folder, and
-# its texts must have CR LF line ends.
+# its texts must have CR LF line ends. In both, what the README links to
+# stands beside it.
 #
 #   cmake -DCPACK=cpack -DBUILD_DIR=build -DSOURCE_DIR=. -DGENERATOR=DEB|ZIP
 #         -DVERSION=0.9 [-DEMULATOR=runner] -P test_package.cmake
@@ -107,6 +108,33 @@ else()
   endforeach()
   set(runner ${EMULATOR})
 endif()
+
+# Every file the README links to (its picture) stands beside it, as in the
+# source, so that the link works where the README is installed.
+if(GENERATOR STREQUAL DEB)
+  set(readme_dir ${doc})
+else()
+  set(readme_dir ${folder})
+endif()
+file(READ ${SOURCE_DIR}/README.md readme)
+string(REGEX MATCHALL "\\]\\([^)]+\\)" links "${readme}")
+if(links STREQUAL "")
+  message(FATAL_ERROR "no link found in README.md, which links to its picture")
+endif()
+foreach(link IN LISTS links)
+  string(REGEX REPLACE "^\\]\\((.*)\\)$" "\\1" target "${link}")
+  if(target MATCHES "^[a-z]+:")
+    continue()  # a web address
+  endif()
+  if(NOT EXISTS ${readme_dir}/${target})
+    message(FATAL_ERROR "the README links to ${target}, which the package lacks beside it")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${readme_dir}/${target} ${SOURCE_DIR}/${target}
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "the package's ${target} is not the source's")
+  endif()
+endforeach()
 
 run(${runner} ${packaged} ${example} ${scratch}/packaged.map)
 run(${runner} ${built} ${example} ${scratch}/built.map)

@@ -1,15 +1,26 @@
 // Moray export: keep.mdl
-// A small sealed keep: floor, ceiling, four walls, a turned pillar, two crates,
-// a gate and a ledge, lit by a lamp and two torches.
+// A small sealed keep: floor, ceiling, four walls, a turned pillar, two
+// stacked crates, a gate and a ledge, lit by a lamp and two torches.
+
+#version 3.7;
 
 #include "colors.inc"
 #include "textures.inc"
 
 global_settings { assumed_gamma 1.0 }
 
+// The materials, named as the map's textures are.
+#declare FLOOR_1 = texture { pigment { color rgb <0.45, 0.4, 0.35> } }
+#declare CEILING_1 = texture { pigment { color rgb <0.35, 0.33, 0.3> } }
+#declare WALL_STONE = texture { pigment { color rgb <0.6, 0.58, 0.52> } }
+#declare PILLAR_2 = texture { pigment { color rgb <0.55, 0.3, 0.22> } }
+#declare CRATE_WOOD = texture { pigment { color rgb <0.6, 0.42, 0.22> } }
+#declare DOOR_IRON = texture { pigment { color rgb <0.3, 0.3, 0.33> } finish { specular 0.4 } }
+#declare WOOD_PLANK = texture { pigment { color rgb <0.5, 0.34, 0.2> } }
+
 camera {  // Camera01
   location  <0, -96, 40>
-  direction <0, 1.5, 0>
+  direction <0, 1, 0>
   up <0, 0, 1>
   right <1.33333, 0, 0>
   look_at <0, 0, 32>
@@ -66,22 +77,22 @@ box { // WallSouth
 }
 
 box { // WallEast
-  <-144, -8, -16>, <144, 8, 144>
+  <-8, -144, -16>, <8, 144, 144>
   texture {
     WALL_STONE
   }
   scale <1, 1, 1>
-  rotate 90*z
+  rotate <0, 0, 0>
   translate  <136, 0, 0>
 }
 
 box { // WallWest
-  <-144, -8, -16>, <144, 8, 144>
+  <-8, -144, -16>, <8, 144, 144>
   texture {
     WALL_STONE
   }
   scale <1, 1, 1>
-  rotate <0, 0, 90>
+  rotate <0, 0, 0>
   translate -136*x
 }
 
@@ -95,11 +106,6 @@ box { // Pillar
   translate  <64, 64, 0>
 }
 
-sphere { // Orb
-  <0, 0, 40>, 8
-  texture { Gold_Metal }
-}
-
 union { // Crates
   box { // Crate01
     <0, 0, 0>, <32, 32, 32>
@@ -108,7 +114,7 @@ union { // Crates
     }
     scale <1, 1, 1>
     rotate <0, 0, 0>
-    translate <-96, -96, 0>
+    translate <-48, 96, 0>
   }
   box { // Crate02
     <0, 0, 0>, <24, 24, 24>
@@ -116,10 +122,9 @@ union { // Crates
       CRATE_WOOD
     }
     scale <1, 1, 1>
-    rotate 30*z
-    translate <-64, -96, 0>
+    rotate <0, 0, 0>
+    translate <-44, 100, 32>
   }
-  texture { Dark_Wood }
 }
 
 box { // Gate
@@ -140,10 +145,6 @@ box { // Ledge
   scale <1, 1, 1>
   rotate <0, 0, 0>
   translate  <0, -8, 0>
-}
-
-plane { z, -64
-  texture { pigment { Black } }
 }
 
 light_source {   // Torch02

@@ -1,5 +1,5 @@
-// Written by hand, not by the modeller: what goes missing when a scene leaves
-// the modeller's layout. Run zandrel-check on it to see each mistake named.
+// Written by hand: the usual mistakes, the shapes zandrel skips and a wall that
+// the cut toward zero slants. Run zandrel-check on it to see each one named.
 
 camera { // Camera01
   location  <0, -96, 40>
@@ -62,4 +62,23 @@ union { // Shelf
 light_source {   // Lamp
   <0, 0, 112>
   color rgb <0, 0, 1>
+}
+
+box { // WallEast
+  <-144, -8, -16>, <144, 8, 144>
+  texture {
+    WALL_STONE
+  }
+  scale <1, 1, 1>
+  rotate 90*z
+  translate  <136, 0, 0>
+}
+
+sphere { // Orb
+  <0, 0, 40>, 8
+  pigment { color rgb <1, 0.8, 0.2> }
+}
+
+plane { z, -64
+  pigment { color rgb <0, 0, 0> }
 }

@@ -1459,28 +1459,43 @@ TEST(check, the_summary_counts_what_the_converter_writes)
     }
 }
 
-// The bundled example: the two walls turned by 90 degrees come out slanted
-// by the cut toward zero, which is what the README shows it saying.
+// The bundled example converts as the scene means it: nothing to warn of, and
+// --list names what each object becomes (brush k on map lines 8k-4 to 8k+3,
+// after the world entity's three opening lines; the world is entity 1), as
+// the README shows it.
 TEST(check, the_example_scene_and_what_the_readme_says_of_it)
 {
-    const std::string expected =
-        "examples/keep.pov:68: warning: box \"WallEast\" is turned by a multiple of 90 degrees, but its brush comes out "
-        "slanted: the turn leaves coordinates a hair off whole numbers and the cut toward zero puts one face at y -144 "
-        "at one end and -143 at the other; overlap its neighbours by a unit or more so that no gap (a leak) opens, or "
-        "give the box its turned corners and no rotate line\n"
-        "examples/keep.pov:78: warning: box \"WallWest\" is turned by a multiple of 90 degrees, but its brush comes out "
-        "slanted: the turn leaves coordinates a hair off whole numbers and the cut toward zero puts one face at y -144 "
-        "at one end and -143 at the other; overlap its neighbours by a unit or more so that no gap (a leak) opens, or "
-        "give the box its turned corners and no rotate line\n"
-        "examples/keep.pov:98: warning: sphere \"Orb\" is left out of the map: zandrel converts boxes only\n"
-        "examples/keep.pov:145: warning: plane is left out of the map: zandrel converts boxes only\n"
-        "examples/keep.pov: 11 brushes, 1 player start, 3 lights; 4 warnings\n";
-    report r = check(test::read_file(ZANDREL_EXAMPLES "/keep.pov"));
-    std::string out = r.out;
-    replace_all(out, "scene.pov", "examples/keep.pov");
-    EXPECT_EQ(out, expected);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(readme_shows("zandrel-check examples/keep.pov", expected));
+    const std::string f = "examples/keep.pov";
+    const std::string scene = test::read_file(ZANDREL_EXAMPLES "/keep.pov");
+    const std::string summary = f + ": 11 brushes, 1 player start, 3 lights; 0 warnings\n";
+    report r = check(scene);
+    replace_all(r.out, "scene.pov", f);
+    EXPECT_EQ(r.out, summary);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(readme_shows("zandrel-check " + f, summary));
+
+    const std::string listed =
+        f + ":21: note: camera \"Camera01\" becomes player start 1, entity 2 of the map, at 0 -96 40\n" +
+        f + ":29: note: light source \"Light01\" becomes light 1, entity 3 of the map, at 0 0 112 with brightness 300\n" +
+        f + ":34: note: light source \"Torch01\" becomes light 2, entity 4 of the map, at -96 96 64 with brightness 174\n" +
+        f + ":39: note: box \"Floor\" becomes brush 1 (map lines 4-11)\n" +
+        f + ":49: note: box \"Ceiling\" becomes brush 2 (map lines 12-19)\n" +
+        f + ":59: note: box \"WallNorth\" becomes brush 3 (map lines 20-27)\n" +
+        f + ":69: note: box \"WallSouth\" becomes brush 4 (map lines 28-35)\n" +
+        f + ":79: note: box \"WallEast\" becomes brush 5 (map lines 36-43)\n" +
+        f + ":89: note: box \"WallWest\" becomes brush 6 (map lines 44-51)\n" +
+        f + ":99: note: box \"Pillar\" becomes brush 7 (map lines 52-59)\n" +
+        f + ":110: note: box \"Crate01\" (in a group) becomes brush 8 (map lines 60-67)\n" +
+        f + ":119: note: box \"Crate02\" (in a group) becomes brush 9 (map lines 68-75)\n" +
+        f + ":130: note: box \"Gate\" becomes brush 10 (map lines 76-83)\n" +
+        f + ":140: note: box \"Ledge\" becomes brush 11 (map lines 84-91)\n" +
+        f + ":150: note: light source \"Torch02\" becomes light 3, entity 5 of the map, at 96 -96 64 with brightness 174\n" +
+        summary;
+    report l = check(scene, {"--list"});
+    replace_all(l.out, "scene.pov", f);
+    EXPECT_EQ(l.out, listed);
+    EXPECT_EQ(l.status, 0);
+    EXPECT_TRUE(readme_shows("zandrel-check --list " + f, listed));
 }
 
 // The scene of mistakes: each of its objects goes wrong in its own way.
@@ -1509,9 +1524,15 @@ TEST(check, the_mistakes_example_and_what_the_readme_says_of_it)
             "stays where it would be without it; give each box the transform in its own lines\n" +
         f + ":62: warning: light source \"Lamp\" gets brightness 0: the brightness is 500 times the first (red) "
             "component of its colour alone, so it lights nothing; give it a red component above 0\n" +
+        f + ":67: warning: box \"WallEast\" is turned by a multiple of 90 degrees, but its brush comes out slanted: "
+            "the turn leaves coordinates a hair off whole numbers and the cut toward zero puts one face at y -144 at "
+            "one end and -143 at the other; overlap its neighbours by a unit or more so that no gap (a leak) opens, "
+            "or give the box its turned corners and no rotate line\n" +
+        f + ":77: warning: sphere \"Orb\" is left out of the map: zandrel converts boxes only\n" +
+        f + ":82: warning: plane is left out of the map: zandrel converts boxes only\n" +
         f + ": warning: the map gets no player start: no line opens a camera with \"camera {  //\", and the map "
             "compilers and the game need one\n" +
-        f + ": 3 brushes, 0 player starts, 1 light; 9 warnings\n";
+        f + ": 4 brushes, 0 player starts, 1 light; 12 warnings\n";
     report r = check(test::read_file(ZANDREL_EXAMPLES "/mistakes.pov"));
     std::string out = r.out;
     replace_all(out, "scene.pov", f);

@@ -188,14 +188,20 @@ TEST(example, every_brush_has_its_faces_pointing_outward)
     }
 }
 
-TEST(example, the_keep_converts_to_eleven_brushes_a_player_start_and_three_lights)
+// The whole map of the example, worked out by hand from the record rules:
+// each box's two corner vectors moved by its transform lines, the faces'
+// points taken from the corners in the brush writer's order and cut toward
+// zero. The pillar's turned corners come from a separate calculation of the
+// turn's formulas (deg_to_rad 0.017453292522222223, single-precision inputs,
+// double arithmetic), which puts them, once moved, at 52.686291501,
+// 63.9999999988, 64.0000000012 and 75.313708499. The brightnesses are 500
+// times the red components as floats: 0.6 gives 300, 0.35 (0.3499999940)
+// gives 174.
+TEST(example, the_keep_converts_to_the_map_worked_out_by_hand)
 {
-    std::string map = test::convert(test::read_file(ZANDREL_EXAMPLES "/keep.pov"));
-    EXPECT_EQ(test::count(map, "\r\n {\r\n"), 11u);
-    EXPECT_EQ(test::count(map, "info_player_start"), 1u);
-    EXPECT_EQ(test::count(map, "\"classname\" \"light\""), 3u);
-    // The floor, untransformed.
-    EXPECT_NE(map.find(test::crlf(R"( {
+    const std::string expected = test::crlf(std::string(test::world_open) +
+    // Floor: untransformed.
+    R"( {
   ( -144 -144 -16 ) ( -144 144 -16 ) ( -144 -144 0 ) FLOOR_1 0 0 0 1.0 1.0
   ( 144 -144 -16 ) ( 144 -144 0 ) ( 144 144 -16 ) FLOOR_1 0 0 0 1.0 1.0
   ( -144 -144 -16 ) ( -144 -144 0 ) ( 144 -144 -16 ) FLOOR_1 0 0 0 1.0 1.0
@@ -203,13 +209,115 @@ TEST(example, the_keep_converts_to_eleven_brushes_a_player_start_and_three_light
   ( -144 -144 -16 ) ( 144 -144 -16 ) ( -144 144 -16 ) FLOOR_1 0 0 0 1.0 1.0
   ( -144 -144 0 ) ( -144 144 0 ) ( 144 -144 0 ) FLOOR_1 0 0 0 1.0 1.0
  }
-)")),
-              std::string::npos);
-    // The first crate, nested in a union and moved by -96, -96, 0.
-    EXPECT_NE(map.find("  ( -96 -96 0 ) ( -96 -64 0 ) ( -96 -96 32 ) CRATE_WOOD 0 0 0 1.0 1.0\r\n"), std::string::npos);
-    // After the world: the camera, then the lights in scene order (0.6 and 0.35 as floats, times 500).
-    std::string entities = map.substr(map.find("}\r\n{\r\n") + 3);
-    EXPECT_EQ(entities, test::crlf(R"({
+)"
+    // Ceiling: untransformed.
+    R"( {
+  ( -144 -144 128 ) ( -144 144 128 ) ( -144 -144 144 ) CEILING_1 0 0 0 1.0 1.0
+  ( 144 -144 128 ) ( 144 -144 144 ) ( 144 144 128 ) CEILING_1 0 0 0 1.0 1.0
+  ( -144 -144 128 ) ( -144 -144 144 ) ( 144 -144 128 ) CEILING_1 0 0 0 1.0 1.0
+  ( -144 144 128 ) ( 144 144 128 ) ( -144 144 144 ) CEILING_1 0 0 0 1.0 1.0
+  ( -144 -144 128 ) ( 144 -144 128 ) ( -144 144 128 ) CEILING_1 0 0 0 1.0 1.0
+  ( -144 -144 144 ) ( -144 144 144 ) ( 144 -144 144 ) CEILING_1 0 0 0 1.0 1.0
+ }
+)"
+    // WallNorth: corners (-1, -0.0625, -0.125) and (1, 0.0625, 1.125), all exact in single precision,
+    // scaled by 144, 128, 128 and moved 136 along y.
+    R"( {
+  ( -144 128 -16 ) ( -144 144 -16 ) ( -144 128 144 ) WALL_STONE 0 0 0 1.0 1.0
+  ( 144 128 -16 ) ( 144 128 144 ) ( 144 144 -16 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -144 128 -16 ) ( -144 128 144 ) ( 144 128 -16 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -144 144 -16 ) ( 144 144 -16 ) ( -144 144 144 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -144 128 -16 ) ( 144 128 -16 ) ( -144 144 -16 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -144 128 144 ) ( -144 144 144 ) ( 144 128 144 ) WALL_STONE 0 0 0 1.0 1.0
+ }
+)"
+    // WallSouth: moved by the one-axis -136*y.
+    R"( {
+  ( -144 -144 -16 ) ( -144 -128 -16 ) ( -144 -144 144 ) WALL_STONE 0 0 0 1.0 1.0
+  ( 144 -144 -16 ) ( 144 -144 144 ) ( 144 -128 -16 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -144 -144 -16 ) ( -144 -144 144 ) ( 144 -144 -16 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -144 -128 -16 ) ( 144 -128 -16 ) ( -144 -128 144 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -144 -144 -16 ) ( 144 -144 -16 ) ( -144 -128 -16 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -144 -144 144 ) ( -144 -128 144 ) ( 144 -144 144 ) WALL_STONE 0 0 0 1.0 1.0
+ }
+)"
+    // WallEast: given its turned corners, moved 136 along x.
+    R"( {
+  ( 128 -144 -16 ) ( 128 144 -16 ) ( 128 -144 144 ) WALL_STONE 0 0 0 1.0 1.0
+  ( 144 -144 -16 ) ( 144 -144 144 ) ( 144 144 -16 ) WALL_STONE 0 0 0 1.0 1.0
+  ( 128 -144 -16 ) ( 128 -144 144 ) ( 144 -144 -16 ) WALL_STONE 0 0 0 1.0 1.0
+  ( 128 144 -16 ) ( 144 144 -16 ) ( 128 144 144 ) WALL_STONE 0 0 0 1.0 1.0
+  ( 128 -144 -16 ) ( 144 -144 -16 ) ( 128 144 -16 ) WALL_STONE 0 0 0 1.0 1.0
+  ( 128 -144 144 ) ( 128 144 144 ) ( 144 -144 144 ) WALL_STONE 0 0 0 1.0 1.0
+ }
+)"
+    // WallWest: moved by the one-axis -136*x.
+    R"( {
+  ( -144 -144 -16 ) ( -144 144 -16 ) ( -144 -144 144 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -128 -144 -16 ) ( -128 -144 144 ) ( -128 144 -16 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -144 -144 -16 ) ( -144 -144 144 ) ( -128 -144 -16 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -144 144 -16 ) ( -128 144 -16 ) ( -144 144 144 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -144 -144 -16 ) ( -128 -144 -16 ) ( -144 144 -16 ) WALL_STONE 0 0 0 1.0 1.0
+  ( -144 -144 144 ) ( -144 144 144 ) ( -128 -144 144 ) WALL_STONE 0 0 0 1.0 1.0
+ }
+)"
+    // Pillar: scaled by 8 and turned 45 degrees about z about the origin, then moved 64, 64, 0.
+    // A turned coordinate a hair below 64 is cut to 63.
+    R"( {
+  ( 64 52 0 ) ( 52 63 0 ) ( 64 52 80 ) PILLAR_2 0 0 0 1.0 1.0
+  ( 75 64 0 ) ( 75 64 80 ) ( 63 75 0 ) PILLAR_2 0 0 0 1.0 1.0
+  ( 64 52 0 ) ( 64 52 80 ) ( 75 64 0 ) PILLAR_2 0 0 0 1.0 1.0
+  ( 52 63 0 ) ( 63 75 0 ) ( 52 63 80 ) PILLAR_2 0 0 0 1.0 1.0
+  ( 64 52 0 ) ( 75 64 0 ) ( 52 63 0 ) PILLAR_2 0 0 0 1.0 1.0
+  ( 64 52 80 ) ( 52 63 80 ) ( 75 64 80 ) PILLAR_2 0 0 0 1.0 1.0
+ }
+)"
+    // Crate01, in the union: moved by its one-blank vector translation.
+    R"( {
+  ( -48 96 0 ) ( -48 128 0 ) ( -48 96 32 ) CRATE_WOOD 0 0 0 1.0 1.0
+  ( -16 96 0 ) ( -16 96 32 ) ( -16 128 0 ) CRATE_WOOD 0 0 0 1.0 1.0
+  ( -48 96 0 ) ( -48 96 32 ) ( -16 96 0 ) CRATE_WOOD 0 0 0 1.0 1.0
+  ( -48 128 0 ) ( -16 128 0 ) ( -48 128 32 ) CRATE_WOOD 0 0 0 1.0 1.0
+  ( -48 96 0 ) ( -16 96 0 ) ( -48 128 0 ) CRATE_WOOD 0 0 0 1.0 1.0
+  ( -48 96 32 ) ( -48 128 32 ) ( -16 96 32 ) CRATE_WOOD 0 0 0 1.0 1.0
+ }
+)"
+    // Crate02, in the union, standing on Crate01.
+    R"( {
+  ( -44 100 32 ) ( -44 124 32 ) ( -44 100 56 ) CRATE_WOOD 0 0 0 1.0 1.0
+  ( -20 100 32 ) ( -20 100 56 ) ( -20 124 32 ) CRATE_WOOD 0 0 0 1.0 1.0
+  ( -44 100 32 ) ( -44 100 56 ) ( -20 100 32 ) CRATE_WOOD 0 0 0 1.0 1.0
+  ( -44 124 32 ) ( -20 124 32 ) ( -44 124 56 ) CRATE_WOOD 0 0 0 1.0 1.0
+  ( -44 100 32 ) ( -20 100 32 ) ( -44 124 32 ) CRATE_WOOD 0 0 0 1.0 1.0
+  ( -44 100 56 ) ( -44 124 56 ) ( -20 100 56 ) CRATE_WOOD 0 0 0 1.0 1.0
+ }
+)"
+    // Gate: its transform lines in another order; the rotation by 0 degrees and the scale by 1 change
+    // nothing.
+    R"( {
+  ( -24 -132 0 ) ( -24 -108 0 ) ( -24 -132 72 ) DOOR_IRON 0 0 0 1.0 1.0
+  ( 24 -132 0 ) ( 24 -132 72 ) ( 24 -108 0 ) DOOR_IRON 0 0 0 1.0 1.0
+  ( -24 -132 0 ) ( -24 -132 72 ) ( 24 -132 0 ) DOOR_IRON 0 0 0 1.0 1.0
+  ( -24 -108 0 ) ( 24 -108 0 ) ( -24 -108 72 ) DOOR_IRON 0 0 0 1.0 1.0
+  ( -24 -132 0 ) ( 24 -132 0 ) ( -24 -108 0 ) DOOR_IRON 0 0 0 1.0 1.0
+  ( -24 -132 72 ) ( -24 -108 72 ) ( 24 -132 72 ) DOOR_IRON 0 0 0 1.0 1.0
+ }
+)"
+    // Ledge: largest corner first in all three axes, moved -8 along y: x1 = -96, y1 = 120, z1 = 56,
+    // x2 = -128, y2 = 88, z2 = 48, each face's first and third points swapped so that it points
+    // outward.
+    R"( {
+  ( -96 120 48 ) ( -96 88 56 ) ( -96 120 56 ) WOOD_PLANK 0 0 0 1.0 1.0
+  ( -128 88 56 ) ( -128 120 48 ) ( -128 120 56 ) WOOD_PLANK 0 0 0 1.0 1.0
+  ( -128 120 56 ) ( -96 120 48 ) ( -96 120 56 ) WOOD_PLANK 0 0 0 1.0 1.0
+  ( -96 88 48 ) ( -128 88 56 ) ( -96 88 56 ) WOOD_PLANK 0 0 0 1.0 1.0
+  ( -96 88 56 ) ( -128 120 56 ) ( -96 120 56 ) WOOD_PLANK 0 0 0 1.0 1.0
+  ( -128 120 48 ) ( -96 88 48 ) ( -96 120 48 ) WOOD_PLANK 0 0 0 1.0 1.0
+ }
+)"
+    "}\n"
+    // After the world: the player start at the camera, then the lights in scene order.
+    R"({
  "classname"     "info_player_start"
  "origin"        "0 -96 40"
  "angle" "0"
@@ -229,7 +337,8 @@ TEST(example, the_keep_converts_to_eleven_brushes_a_player_start_and_three_light
  "origin" "96 -96 64"
  "classname" "light"
 }
-)"));
+)");
+    EXPECT_EQ(test::convert(test::read_file(ZANDREL_EXAMPLES "/keep.pov")), expected);
 }
 
 // A map compiler fills the world from the player start outward and stops

@@ -63,6 +63,75 @@ std::vector<std::string> quoted_messages()
     return messages;
 }
 
+// The arguments of a macro line after its name, split as roff splits them:
+// at blanks, except an escaped one, a quoted argument whole.
+std::vector<std::string> macro_arguments(const std::string& text)
+{
+    std::vector<std::string> arguments;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::string argument;
+        if (text[i] == '"') {
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == '"' && (i + 1 == text.size() || text[i + 1] != '"'))
+                    break;
+                if (text[i] == '"')
+                    ++i;  // "" is a quote
+                argument += text[i];
+            }
+            ++i;
+        } else {
+            for (; i < text.size() && text[i] != ' '; ++i) {
+                argument += text[i];
+                if (text[i] == '\\' && i + 1 < text.size())
+                    argument += text[++i];
+            }
+        }
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
+// Every literal text of a page, as it prints: the bold texts (scene lines,
+// messages, names) and the lines of its displays.
+std::vector<std::string> literal_texts(const std::string& page_file)
+{
+    std::istringstream page(test::read_file(page_file));
+    std::vector<std::string> literals;
+    bool in_display = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind(".nf", 0) == 0 || line.rfind(".fi", 0) == 0) {
+            in_display = line[1] == 'n';
+        } else if (line.rfind('.', 0) == 0) {
+            std::string name = line.substr(0, line.find(' '));
+            std::vector<std::string> arguments =
+                macro_arguments(name.size() < line.size() ? line.substr(name.size() + 1) : "");
+            if (name == ".B") {
+                std::string text;
+                for (const auto& argument : arguments) {
+                    if (!text.empty())
+                        text += ' ';  // the arguments of .B join with blanks
+                    text += unescape(argument);
+                }
+                literals.push_back(text);
+            }
+            // The alternating fonts: bold first or second.
+            int first_bold = name == ".BR" || name == ".BI" ? 0 : name == ".RB" || name == ".IB" ? 1 : -1;
+            for (std::size_t i = first_bold < 0 ? arguments.size() : static_cast<std::size_t>(first_bold);
+                 i < arguments.size(); i += 2)
+                literals.push_back(unescape(arguments[i]));
+        } else if (in_display) {
+            literals.push_back(unescape(line));
+        }
+    }
+    std::erase(literals, "");
+    return literals;
+}
+
 std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -83,6 +152,36 @@ TEST(manual, renders_without_warnings)
         std::string command = std::string("groff -man -ww -z '") + page + "' 2>'" + dir.file("warnings.txt") + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << page;
         EXPECT_EQ(test::read_file(dir.file("warnings.txt")), "") << page;
+    }
+}
+
+// Scene lines, openers and messages print exactly as the program reads or
+// writes them: the page's justification pads no blank inside them and no line
+// break cuts them, at every width from a narrow terminal's to a wide one's
+// (where a blank is padded or broken depends on the width to the column).
+TEST(manual, every_literal_text_prints_whole_at_any_width)
+{
+    if (!have("groff"))
+        GTEST_SKIP() << "groff is not installed";
+    test::scratch_dir dir;
+    for (const char* page : {ZANDREL_MANUAL, ZANDREL_CHECK_MANUAL}) {
+        std::vector<std::string> literals = literal_texts(page);
+        ASSERT_GE(literals.size(), 20u) << page;
+        // Each literal stands in the page as often as in the literals (one
+        // may hold another: "box { //" in "  box { //").
+        std::string all;
+        for (const auto& literal : literals)
+            all += literal + "\n";
+        for (int width = 60; width <= 132; ++width) {
+            // Plain text, as man shows it at that width, without bold or underlining.
+            std::string command = "groff -man -Tutf8 -rLL=" + std::to_string(width) + "n -P-cbou '" + page + "' >'" +
+                                  dir.file("page.txt") + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << page;
+            std::string rendered = test::read_file(dir.file("page.txt"));
+            for (const auto& literal : literals)
+                EXPECT_GE(test::count(rendered, literal), test::count(all, literal))
+                    << page << " at " << width << " columns does not print \"" << literal << "\" whole";
+        }
     }
 }
 
@@ -150,6 +249,12 @@ TEST(manual, is_installed_with_the_program)
         EXPECT_EQ(page.raw_out, test::read_file(source)) << installed;
     }
     EXPECT_TRUE(std::filesystem::exists(prefix.path / "share/doc/zandrel/README.md"));
+    // The README's picture, where its link "docs/keep.svg" finds it.
+    std::filesystem::path picture = prefix.path / "share/doc/zandrel/docs/keep.svg";
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    if (std::filesystem::exists(picture)) {
+        EXPECT_EQ(test::read_file(test::utf8(picture)), test::read_file(ZANDREL_PICTURE));
+    }
     EXPECT_TRUE(std::filesystem::exists(prefix.path / "share/doc/zandrel/examples/keep.pov"));
     // Both programs are installed and run: with no arguments zandrel prints
     // its banner and usage, and the checker answers --help.
