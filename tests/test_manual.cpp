@@ -191,8 +191,11 @@ TEST(manual, every_message_it_quotes_is_one_the_program_prints)
     test::scratch_dir dir;
     test::write_file(dir.file("scene.pov"), "box { // B\n  <0, 0, 0>, <1, 1, 1>\n");
     std::vector<test::run_result> runs;
+    test::write_file(dir.file("other.pov"), "");
+    test::write_file(dir.file("camera.pov"), "camera {  // C\n  location  <0, 0, 0>\n\n\n\n\n}\n");
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"scene.pov", "out.map"}, {}, {"scene.pov"}})
+         {std::vector<std::string>{"scene.pov", "out.map"}, {}, {"scene.pov"}, {"scene.pov", "-o"},
+          {"scene.pov", "scene.pov"}, {"scene.pov", "other.pov"}, {"scene.pov", "."}, {"camera.pov", "out.map"}})
         runs.push_back(test::run_binary(dir, arguments));
 #ifdef _WIN32
     // A scene that cannot be read twice, and a map whose reader goes away.
