@@ -85,21 +85,27 @@ bool object_word(std::string_view word, object_kind& kind, group_kind& group)
     return true;
 }
 
-char transform_kind_of(std::string_view word)
+transform_kind transform_kind_of(std::string_view word)
 {
     if (word.size() < 5 || word.size() > 9)
-        return 0;
+        return transform_kind::none;
     if (same_word(word, "scale"sv))
-        return 's';
+        return transform_kind::scale;
     if (same_word(word, "rotate"sv))
-        return 'r';
+        return transform_kind::rotate;
     if (same_word(word, "translate"sv))
-        return 't';
+        return transform_kind::translate;
     if (same_word(word, "matrix"sv))
-        return 'm';
+        return transform_kind::matrix;
     if (same_word(word, "transform"sv))
-        return 'T';
-    return 0;
+        return transform_kind::block;
+    return transform_kind::none;
+}
+
+// A matrix or a transform block, whose argument is not read.
+bool takes_no_value(transform_kind kind)
+{
+    return kind == transform_kind::matrix || kind == transform_kind::block;
 }
 
 bool is_symbol(const scene_token& t, char c)
@@ -404,8 +410,8 @@ bool moves_nothing_to_close(const scene_reading& r, std::size_t i)
     while (i < r.tokens.size() && !is_symbol(r.tokens[i], '}')) {
         const scene_token& t = r.tokens[i];
         written_transform w;
-        w.kind = t.kind == token_kind::word ? transform_kind_of(token_text(r.text, t)) : 0;
-        if (w.kind != 's' && w.kind != 'r' && w.kind != 't')
+        w.kind = t.kind == token_kind::word ? transform_kind_of(token_text(r.text, t)) : transform_kind::none;
+        if (w.kind == transform_kind::none || takes_no_value(w.kind))
             return false;
         const std::size_t end = i + 1 < r.tokens.size() ? take_value(r, i + 1, w.argument) : i + 1;
         if (end == i + 1 || !is_identity(w))
@@ -875,14 +881,14 @@ std::size_t identity_matrix_end(const scene_reading& r, std::size_t i)
 // An identity matrix is taken as the scale by one it amounts to.
 void take_identity_matrix(written_transform& w)
 {
-    w.kind = 's';
+    w.kind = transform_kind::scale;
     w.argument.present = true;
     w.argument.value.known = true;
     w.argument.value.size = 1;
     w.argument.value.v[0] = 1;
 }
 
-std::size_t take_transform(scene_reading& r, std::size_t i, char kind, std::array<written_transform, 8>& list,
+std::size_t take_transform(scene_reading& r, std::size_t i, transform_kind kind, std::array<written_transform, 8>& list,
                            std::size_t& count)
 {
     written_transform scratch;
@@ -891,9 +897,9 @@ std::size_t take_transform(scene_reading& r, std::size_t i, char kind, std::arra
     w.kind = kind;
     w.line = r.line;
     std::size_t end = i + 1;
-    if (kind != 'm' && kind != 'T' && end < r.tokens.size())
+    if (!takes_no_value(kind) && end < r.tokens.size())
         end = take_value(r, end, w.argument);
-    if (kind == 'm' && identity_matrix_end(r, end) != end) {
+    if (kind == transform_kind::matrix && identity_matrix_end(r, end) != end) {
         w.argument.line = r.line;
         take_identity_matrix(w);
     }
@@ -933,8 +939,8 @@ std::size_t follow_box_token(scene_reading& r, followed_box& f, std::size_t i)
         return i + 1;
     }
     std::string_view word = t.kind == token_kind::word ? token_text(r.text, t) : std::string_view();
-    char transform = transform_kind_of(word);
-    if (f.corners_taken < 2 && transform == 0 && !opens_block(r, i)) {
+    const transform_kind transform = transform_kind_of(word);
+    if (f.corners_taken < 2 && transform == transform_kind::none && !opens_block(r, i)) {
         if (is_symbol(t, ',')) {
             note_box_item(f, line, f.corners_taken == 1 ? item_corner1 : item_other);
             return i + 1;
@@ -949,7 +955,7 @@ std::size_t follow_box_token(scene_reading& r, followed_box& f, std::size_t i)
             corner.value.known = false;
         return end;
     }
-    if (transform != 0) {
+    if (transform != transform_kind::none) {
         note_box_item(f, line, item_transform);
         return take_transform(r, i, transform, f.box.transforms, f.box.transform_count);
     }
@@ -963,7 +969,7 @@ std::size_t follow_box_token(scene_reading& r, followed_box& f, std::size_t i)
     return i + 1;
 }
 
-void emit_group_move(scene_reading& r, char kind, const written_value* argument)
+void emit_group_move(scene_reading& r, transform_kind kind, const written_value* argument)
 {
     state& s = *r.inner;
     const open_block& g = s.stack.back();
@@ -982,13 +988,13 @@ void emit_group_move(scene_reading& r, char kind, const written_value* argument)
 
 void move_group(scene_reading& r, std::size_t i)
 {
-    char kind = transform_kind_of(token_text(r.text, r.tokens[i]));
-    if (kind == 0)
+    const transform_kind kind = transform_kind_of(token_text(r.text, r.tokens[i]));
+    if (kind == transform_kind::none)
         return;
     written_value argument;
-    if (kind != 'm' && kind != 'T' && i + 1 < r.tokens.size())
+    if (!takes_no_value(kind) && i + 1 < r.tokens.size())
         take_value(r, i + 1, argument);
-    if (kind == 'm' && identity_matrix_end(r, i + 1) != i + 1)
+    if (kind == transform_kind::matrix && identity_matrix_end(r, i + 1) != i + 1)
         return;  // it moves nothing
     emit_group_move(r, kind, &argument);
 }
@@ -1086,7 +1092,7 @@ void read_structure(scene_reading& r)
             if (t.kind == token_kind::word && in_group(s))
                 move_group(r, i);
             else if (s.stack.empty() && s.stack_overflow == 0 && t.kind == token_kind::word &&
-                     transform_kind_of(token_text(r.text, t)) != 0)
+                     transform_kind_of(token_text(r.text, t)) != transform_kind::none)
                 note_stray(r, false);
             else if (s.stack.empty())
                 s.stray_told = true;  // only what comes right after a block's close is its matter
@@ -1123,7 +1129,7 @@ void follow_entity_token(scene_reading& r, followed_entity& f, std::size_t& i)
         return;
     }
     std::string_view word = token_text(r.text, t);
-    if (char kind = transform_kind_of(word)) {
+    if (const transform_kind kind = transform_kind_of(word); kind != transform_kind::none) {
         i = take_transform(r, i, kind, e.transforms, e.transform_count);
         return;
     }
@@ -1334,7 +1340,7 @@ bool plain_vector(const char*& p, written_value& out)
     shape.components = 3;
     shape.numbers = 3;
     out.shape = shape;
-    out.form = 'v';
+    out.form = value_form::vector;
     p = q;
     return true;
 }
@@ -1351,9 +1357,9 @@ bool plain_argument(const char*& p, const char* line_start, written_value& out)
     } else {
         if (!plain_number(q, out))
             return false;
-        out.form = 'n';
+        out.form = value_form::number;
         if (*q == '*' && (q[1] == 'x' || q[1] == 'y' || q[1] == 'z') && !is_word_char(q[2]) && !is_digit(q[2])) {
-            out.form = 'a';
+            out.form = value_form::axis;
             out.zero_or_one = false;  // d*x: d and two zeros, left to value_of
             q += 2;
         }
@@ -1413,13 +1419,13 @@ bool read_plain_line(scene_reading& r)
         const char* q = p;
         while (is_word_char(*q))
             ++q;
-        char kind = transform_kind_of(std::string_view(p, static_cast<std::size_t>(q - p)));
-        if (kind != 0 && s.stack.empty())
+        const transform_kind kind = transform_kind_of(std::string_view(p, static_cast<std::size_t>(q - p)));
+        if (kind != transform_kind::none && s.stack.empty())
             return false;  // a transform outside any object
         if (s.stack.empty())
             s.stray_told = true;
         const bool group = in_group(s);
-        if (q != p && (kind == 0 || !group)) {
+        if (q != p && (kind == transform_kind::none || !group)) {
             // A word that moves no group: "union {" or "texture {" opens its
             // block as the general reading opens it, from the same two
             // tokens; a word alone, a texture's name say, does nothing.
@@ -1438,7 +1444,7 @@ bool read_plain_line(scene_reading& r)
             }
             return true;
         }
-        if (!group || kind == 0 || kind == 'm' || kind == 'T' || *q != ' ')
+        if (!group || kind == transform_kind::none || takes_no_value(kind) || *q != ' ')
             return false;
         skip_blanks(q);
         written_value argument;
@@ -1459,14 +1465,14 @@ bool read_plain_line(scene_reading& r)
             return false;
         const char* q = p;
         written_value first, second;
-        if (!plain_argument(q, text, first) || first.form != 'v')
+        if (!plain_argument(q, text, first) || first.form != value_form::vector)
             return false;
         skip_blanks(q);
         if (*q != ',')
             return false;
         ++q;
         skip_blanks(q);
-        if (!plain_argument(q, text, second) || second.form != 'v' || !rest_is_blank(q, end))
+        if (!plain_argument(q, text, second) || second.form != value_form::vector || !rest_is_blank(q, end))
             return false;
         first.line = second.line = line;
         f.box.corners = {first, second};
@@ -1514,8 +1520,11 @@ bool read_plain_line(scene_reading& r)
         s.stack.push_back(b);
         return true;
     }
-    char kind = word == "scale"sv ? 's' : word == "rotate"sv ? 'r' : word == "translate"sv ? 't' : 0;
-    if (kind == 0 || *q != ' ')
+    const transform_kind kind = word == "scale"sv       ? transform_kind::scale
+                                : word == "rotate"sv    ? transform_kind::rotate
+                                : word == "translate"sv ? transform_kind::translate
+                                                        : transform_kind::none;
+    if (kind == transform_kind::none || *q != ' ')
         return false;
     skip_blanks(q);
     written_value argument;
@@ -1646,7 +1655,7 @@ inline const char* skim_vector(const char* p, const char* line, written_value& o
         ++p;
     }
     out.present = out.plain = true;
-    out.form = 'v';
+    out.form = value_form::vector;
     out.shape.bracketed = true;
     out.shape.components = out.shape.numbers = 3;
     out.begin = static_cast<std::uint16_t>(first - line);
@@ -1660,7 +1669,7 @@ inline const char* skim_vector(const char* p, const char* line, written_value& o
 inline void clear_skimmed(written_value& v)
 {
     v.present = v.plain = v.has_zero = false;
-    v.form = 0;
+    v.form = value_form::none;
     v.begin = v.end = 0;
     v.line = 0;
     v.shape = {};
@@ -1674,9 +1683,9 @@ inline const char* skim_argument(const char* p, const char* line, written_value&
     const char* const first = p;
     if (!(p = skim_number(p, out.has_zero)))
         return nullptr;
-    out.form = 'n';
+    out.form = value_form::number;
     if (*p == '*' && (p[1] == 'x' || p[1] == 'y' || p[1] == 'z') && !is_word_char(p[2]) && !is_digit(p[2])) {
-        out.form = 'a';
+        out.form = value_form::axis;
         p += 2;
     }
     out.present = out.plain = true;
@@ -1764,13 +1773,13 @@ bool read_plain_record(scene_reading& r, long target)
         if (!(p = exact_indent(line, inner)))
             return false;
         const std::uint64_t word = load8(p);
-        char kind;
+        transform_kind kind;
         if (begins_with(word, text8("scale "), 6))
-            kind = 's', p += 6;
+            kind = transform_kind::scale, p += 6;
         else if (begins_with(word, text8("rotate "), 7))
-            kind = 'r', p += 7;
+            kind = transform_kind::rotate, p += 7;
         else if (begins_with(word, text8("translat"), 8) && p[8] == 'e' && p[9] == ' ')
-            kind = 't', p += 10;
+            kind = transform_kind::translate, p += 10;
         else
             return false;
         while (*p == ' ')
@@ -2199,15 +2208,15 @@ scene_value value_of(const written_value& w, std::string_view line)
 bool is_identity(const written_transform& w)
 {
     const written_value& a = w.argument;
-    if (w.kind == 'm' || w.kind == 'T' || !a.present || !a.value.known || (a.value.size != 1 && a.value.size != 3) ||
+    if (takes_no_value(w.kind) || !a.present || !a.value.known || (a.value.size != 1 && a.value.size != 3) ||
         (a.shape.bracketed && (a.shape.components != 3 || a.shape.missing_commas)))
         return false;
-    double unit = w.kind == 's' ? 1.0 : 0.0;
+    double unit = w.kind == transform_kind::scale ? 1.0 : 0.0;
     for (int i = 0; i < a.value.size; ++i) {
         double v = a.value.v[static_cast<std::size_t>(i)];
-        if (w.kind == 's' && v == 0)
+        if (w.kind == transform_kind::scale && v == 0)
             v = 1;  // a scale by 0 is taken as 1
-        if (w.kind == 'r' && is_whole_turn(v))
+        if (w.kind == transform_kind::rotate && is_whole_turn(v))
             v = 0;
         if (v != unit)
             return false;

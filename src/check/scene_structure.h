@@ -77,6 +77,13 @@ struct item_line {
     std::uint16_t items;
 };
 
+// What a transform statement is: a scale, rotate or translate, which
+// zandrel applies, or a matrix or a transform block, which it never does.
+enum class transform_kind : std::uint8_t { none, scale, rotate, translate, matrix, block };
+
+// The modeller's plain forms of a value: "<a, b, c>", "a" and "a*x".
+enum class value_form : std::uint8_t { none, vector, number, axis };
+
 // A vector or number as written, with its value. One in the modeller's
 // plain forms ("<a, b, c>", "a", "a*x") read by pass 1 without its tokens
 // keeps only where it stands, and its value is worked out from the line's
@@ -87,7 +94,7 @@ struct written_value {
     bool has_zero = false;  // a plain form with a number 0 in it
     bool all_zero = false;     // a plain form whose every number is 0
     bool zero_or_one = false;  // a plain form whose every number is 0 or 1
-    char form = 0;          // 'v', 'n' or 'a'
+    value_form form = value_form::none;
     std::uint16_t begin = 0, end = 0;
     long line = 0;
     scene_value value;
@@ -97,10 +104,9 @@ struct written_value {
 // The value of a written value, plain or not; `line` is the text of its line.
 scene_value value_of(const written_value& w, std::string_view line);
 
-// A scale, rotate or translate statement: kind 's', 'r' or 't'; or 'm' for
-// a matrix and 'T' for a transform block, which zandrel never applies.
+// A transform statement, and its argument as written.
 struct written_transform {
-    char kind = 's';
+    transform_kind kind = transform_kind::scale;
     long line = 0;
     written_value argument;
 };
@@ -108,9 +114,10 @@ struct written_transform {
 // A transform of kind `kind` whose plain argument moves nothing, known from
 // its numbers alone: a turn or an offset of zeros, a scale of zeros and ones
 // (a scale by 0 is taken as 1).
-inline bool moves_nothing(char kind, const written_value& a)
+inline bool moves_nothing(transform_kind kind, const written_value& a)
 {
-    return a.plain && (((kind == 'r' || kind == 't') && a.all_zero) || (kind == 's' && a.zero_or_one));
+    return a.plain && (((kind == transform_kind::rotate || kind == transform_kind::translate) && a.all_zero) ||
+                       (kind == transform_kind::scale && a.zero_or_one));
 }
 
 // An angle of whole turns, which turns nothing.
