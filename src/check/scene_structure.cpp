@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/fast_readings.h"
 #include "common/scan_rules.h"
 #include "driver/file_names.h"
 
@@ -2079,8 +2080,6 @@ void read_line(scene_reading& r)
 
 }  // namespace
 
-bool plain_scene_lines = true;
-
 bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sink sink)
 {
     close_scene_reading(r);
@@ -2092,7 +2091,7 @@ bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sin
     r.at_end = r.failed = false;
     r.full = full;
     r.sink = sink;
-    r.plain_lines = plain_scene_lines;
+    r.plain_lines = fast_readings.plain_scene_lines;
     r.line = 0;
     r.text = {};
     r.text_storage.clear();

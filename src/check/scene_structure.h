@@ -229,7 +229,9 @@ struct scene_reading {
     scene_sink sink = nullptr;
     plain_box_sink plain_sink = nullptr;  // pass 1 only
     // Pass 1 reads the modeller's own lines of a box block at once, without
-    // taking them apart into tokens; off, every line goes the general way.
+    // taking them apart into tokens, and pass 2 passes over lines without
+    // comments at once; off, every line goes the general way. Taken from
+    // fast_readings.plain_scene_lines when the reading opens.
     bool plain_lines = true;
     long line = 0;           // the last line read
     std::string_view text;   // its text, at most its first few thousand characters, NUL after it
@@ -267,10 +269,6 @@ struct scene_reading {
     struct state;  // the brace stack and the blocks being followed
     state* inner = nullptr;
 };
-
-// Whether readings opened from now on read the modeller's plain lines at
-// once (the tests compare the two ways).
-extern bool plain_scene_lines;
 
 bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sink sink);
 void close_scene_reading(scene_reading& r);
