@@ -6,6 +6,9 @@
 // Each pass of the checker has one, reading the file through a stream of its
 // own in step with the pass: it is asked to read on through a line once the
 // pass is past it, and hands what it finds to the pass's sink, in line order.
+// Its lines and comments are read in scene_lines.cpp, its blocks in
+// scene_blocks.cpp, the items of the blocks it follows in scene_items.cpp,
+// and the modeller's own lines at once in scene_plain.cpp (scene_state.h).
 #pragma once
 
 #include <array>
@@ -92,8 +95,10 @@ struct written_value {
     bool present = false;
     bool plain = false;  // `value` not worked out: the text at begin, end is a plain form
     bool has_zero = false;  // a plain form with a number 0 in it
-    bool all_zero = false;     // a plain form whose every number is 0
-    bool zero_or_one = false;  // a plain form whose every number is 0 or 1
+    // A group's transform in a plain form whose every number is 0, or 0 or 1;
+    // false where not known, as for a box's values.
+    bool all_zero = false;
+    bool zero_or_one = false;
     value_form form = value_form::none;
     std::uint16_t begin = 0, end = 0;
     long line = 0;

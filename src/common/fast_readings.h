@@ -20,7 +20,7 @@ struct fast_reading_switches {
     bool wide_skip = false;
     // The checker's own reading of the scene takes the modeller's plain lines,
     // and box records in the modeller's layout, at once, without their tokens
-    // (check/scene_plain.h).
+    // (check/scene_plain.cpp).
     bool plain_scene_lines = true;
 };
 
