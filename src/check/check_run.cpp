@@ -75,13 +75,11 @@ std::string reason_for_failure(const char* path)
     return errno != 0 ? std::strerror(errno) : "it cannot be opened";
 }
 
-}  // namespace
-
-int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
+// The command line: the scene's name and --list. Returns the exit status
+// when it asks for no check (--help) or is wrong, else -1.
+int read_command_line(int argc, char* argv[], std::FILE* out, std::FILE* err, const char*& path, bool& list)
 {
-    bool list = false;
     bool options = true;  // until "--"
-    const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (options && (argument == "--help" || argument == "-h")) {
@@ -106,47 +104,61 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
         std::fputs(usage, err);
         return 2;
     }
-    // The file's name as the report shows it: control bytes escaped, so that a
-    // finding stays one line.
-    const std::string file = shown_file_name(path);
+    return -1;
+}
 
-    reset_scan_state();
-    reset_box_state();
-    // Pass 1 reads the scene again from its start, as the converter does
-    // after its rewind; here through a second handle of its own.
-    for (std::size_t pass = 0; pass < 2; ++pass) {
-        errno = 0;
-        bool opened = open_input(path);
-        std::string reason = opened ? "" : reason_for_failure(path);
-        bool readable_twice = opened && (pass == 1 || rewind_input());
-        std::swap(pov_in, streams[pass]);
-        if (!readable_twice) {
-            for (input_stream& stream : streams) {
-                std::swap(pov_in, stream);
-                close_input();
-            }
-            if (!opened)
-                std::fprintf(err, "zandrel-check: cannot open %s: %s\n", file.c_str(), reason.c_str());
-            else
-                std::fprintf(err,
-                             "zandrel-check: cannot read %s twice, as zandrel does: it is not a file that can "
-                             "be read again (a pipe?)\n",
-                             file.c_str());
-            return 2;
-        }
+// The scene, opened once: each pass's stream and each of the checker's own
+// readings read this one file, each at a place of its own, so that a scene
+// replaced while it is checked is still read as one file.
+std::FILE* scene = nullptr;
+std::fpos_t scene_start;
+
+void close_scene()
+{
+    for (input_stream& stream : streams)
+        stream.file = nullptr;
+    pov_in.file = nullptr;
+    if (scene != nullptr)
+        std::fclose(scene);
+    scene = nullptr;
+}
+
+// Opens the scene for both passes: pass 1 reads it again from its start, as
+// the converter does after its rewind, which a pipe cannot. False, with
+// the reason said on `err`, when it cannot be read so.
+bool open_scene(const char* path, const std::string& file, std::FILE* err)
+{
+    errno = 0;
+    if (!open_input(path)) {
+        const std::string reason = reason_for_failure(path);
+        std::fprintf(err, "zandrel-check: cannot open %s: %s\n", file.c_str(), reason.c_str());
+        return false;
     }
-
-    if (!reset_observer(path, list)) {
-        for (input_stream& stream : streams) {
-            std::swap(pov_in, stream);
-            close_input();
-        }
-        std::fprintf(err, "zandrel-check: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
-        return 2;
+    scene = pov_in.file;
+    if (!rewind_input() || std::fgetpos(scene, &scene_start) != 0) {
+        close_scene();
+        std::fprintf(err,
+                     "zandrel-check: cannot read %s twice, as zandrel does: it is not a file that can be read "
+                     "again (a pipe?)\n",
+                     file.c_str());
+        return false;
     }
+    // Each stream from the start, at a place of its own.
+    for (input_stream& stream : streams) {
+        stream.file = scene;
+        stream.pos = stream.end = 0;
+        stream.pending_cr = stream.at_end = stream.failed = false;
+        stream.place = scene_start;
+    }
+    pov_in.file = nullptr;
+    return true;
+}
 
+// Both passes, side by side, their findings printed as they become ready.
+// False when the scene cannot be read to its end, said on `err`.
+bool run_passes(std::FILE* out, std::FILE* err, const std::string& file, long& warnings)
+{
     finished = {false, false};
-    long warnings = 0;
     bool unreadable = false;
     int read_error = 0;
     while (!(finished[0] && finished[1]) && !unreadable) {
@@ -168,16 +180,35 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
         std::swap(pov_in, streams[static_cast<std::size_t>(pass)]);
         print_ready(out, file, warnings);
     }
-    for (input_stream& stream : streams) {
-        std::swap(pov_in, stream);
-        close_input();
-    }
-    close_observer();
-    if (unreadable) {
+    if (unreadable)
         std::fprintf(err, "zandrel-check: cannot read %s: %s\n", file.c_str(),
                      read_error != 0 ? std::strerror(read_error) : "read error");
+    return !unreadable;
+}
+
+}  // namespace
+
+int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
+{
+    const char* path = nullptr;
+    bool list = false;
+    if (int status = read_command_line(argc, argv, out, err, path, list); status >= 0)
+        return status;
+    // The file's name as the report shows it: control bytes escaped, so that a
+    // finding stays one line.
+    const std::string file = shown_file_name(path);
+
+    reset_scan_state();
+    reset_box_state();
+    if (!open_scene(path, file, err))
         return 2;
-    }
+    reset_observer(scene, scene_start, list);
+    long warnings = 0;
+    const bool read = run_passes(out, err, file, warnings);
+    close_observer();
+    close_scene();
+    if (!read)
+        return 2;
 
     for (const finding& f : scene_findings()) {
         print_finding(out, file, f);

@@ -9,7 +9,7 @@
 #include "check/scene_state.h"
 #include "common/fast_readings.h"
 #include "common/scan_rules.h"
-#include "driver/file_names.h"
+#include "common/shared_file.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,7 +27,7 @@ bool text_follows(scene_reading& r, std::size_t after, std::size_t got)
         if (!is_white(r.buffer[at]))
             return true;
     char rest[4096];
-    for (std::size_t n; (n = std::fread(rest, 1, sizeof rest, r.file)) > 0;)
+    for (std::size_t n; read_at(r.file, r.place, rest, sizeof rest, n) && n > 0;)
         for (std::size_t at = 0; at < n; ++at)
             if (!is_white(rest[at]))
                 return true;
@@ -38,8 +38,8 @@ bool fill(scene_reading& r)
 {
     if (r.at_end || r.failed)
         return false;
-    std::size_t got = std::fread(r.buffer.data(), 1, read_chunk, r.file);
-    if (std::ferror(r.file)) {
+    std::size_t got = 0;
+    if (!read_at(r.file, r.place, r.buffer.data(), read_chunk, got)) {
         r.failed = true;
         return false;
     }
@@ -391,12 +391,11 @@ void read_line(scene_reading& r)
 
 // ---- the reading's interface ------------------------------------------------
 
-bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sink sink)
+void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& start, bool full, scene_sink sink)
 {
     close_scene_reading(r);
-    r.file = open_file(path, "rb");
-    if (r.file == nullptr)
-        return false;
+    r.file = scene;
+    r.place = start;
     r.buffer.assign(read_chunk + read_slack, '\0');
     r.pos = r.end = 0;
     r.at_end = r.failed = false;
@@ -418,13 +417,10 @@ bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sin
     r.inner = new scene_reading::state();
     if (full)
         forget_declared_numbers();
-    return true;
 }
 
 void close_scene_reading(scene_reading& r)
 {
-    if (r.file != nullptr)
-        std::fclose(r.file);
     r.file = nullptr;
     delete r.inner;
     r.inner = nullptr;

@@ -3,9 +3,10 @@
 // opens, the groups and declarations objects stand in, and for the objects
 // zandrel converts the items of their blocks, line by line.
 //
-// Each pass of the checker has one, reading the file through a stream of its
-// own in step with the pass: it is asked to read on through a line once the
-// pass is past it, and hands what it finds to the pass's sink, in line order.
+// Each pass of the checker has one, reading the scene's one open file at a
+// place of its own, through a buffer of its own, in step with the pass: it
+// is asked to read on through a line once the pass is past it, and hands
+// what it finds to the pass's sink, in line order.
 // Its lines and comments are read in scene_lines.cpp, its blocks in
 // scene_blocks.cpp, the items of the blocks it follows in scene_items.cpp,
 // and the modeller's own lines at once in scene_plain.cpp (scene_state.h).
@@ -223,8 +224,10 @@ using plain_box_sink = bool (*)(const plain_box&);
 inline constexpr std::uint32_t unknown_column = 0xffffffffu;
 
 struct scene_reading {
-    // The file, read through a buffer of its own.
+    // The scene's file, which the checker opened and closes, read at `place`
+    // through a buffer of its own.
     std::FILE* file = nullptr;
+    std::fpos_t place{};
     std::vector<char> buffer;
     std::size_t pos = 0, end = 0;
     bool at_end = false;
@@ -275,7 +278,8 @@ struct scene_reading {
     state* inner = nullptr;
 };
 
-bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sink sink);
+// Starts reading the open scene from `start` on.
+void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& start, bool full, scene_sink sink);
 void close_scene_reading(scene_reading& r);
 
 // Reads on through line `line`.
