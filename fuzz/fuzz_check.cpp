@@ -241,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int status = 0;
     for (int way = 0; way < 2; ++way) {
         const fast_readings_override override;
-        fast_readings.plain_scene_lines = way == 0;
+        fast_readings::plain_scene_lines = way == 0;
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
         status = run_checker(3, argv, out, err);

@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* argv[] = {program, scene_arg.data(), map_arg.data(), nullptr};
     {
         const fast_readings_override override;
-        fast_readings.records_in_place = false;
+        fast_readings::records_in_place = false;
         if (run_converter(3, argv) != 0)
             fail("conversion of a readable scene failed");
     }

@@ -1407,8 +1407,8 @@ TEST(check, the_fast_readings_report_what_the_general_ones_do)
         std::string reports[4];
         for (int way = 0; way < 4; ++way) {
             const fast_readings_override override;
-            fast_readings.records_in_place = (way & 1) != 0;
-            fast_readings.plain_scene_lines = (way & 2) != 0;
+            fast_readings::records_in_place = (way & 1) != 0;
+            fast_readings::plain_scene_lines = (way & 2) != 0;
             reports[way] = check(scene, {"--list"}).out;
         }
         for (int way = 1; way < 4; ++way)
@@ -1425,7 +1425,7 @@ TEST(check, the_fast_readings_report_what_the_general_ones_do)
             std::string reports[2];
             for (int way = 0; way < 2; ++way) {
                 const fast_readings_override override;
-                fast_readings.plain_scene_lines = way == 1;
+                fast_readings::plain_scene_lines = way == 1;
                 reports[way] = check(scene + good_camera, {"--list"}).out;
             }
             EXPECT_EQ(reports[1], reports[0]) << scene;

@@ -33,7 +33,7 @@ outcome convert_with(const std::string& scene, bool in_place)
     outcome o;
     {
         const fast_readings_override override;
-        fast_readings.records_in_place = in_place;
+        fast_readings::records_in_place = in_place;
         o.map = test::convert(scene);
     }
     o.vectors = corner_vectors;
@@ -220,29 +220,28 @@ TEST(in_place, a_record_cut_off_anywhere_reads_in_place_as_in_general)
 // early, an exception unwinds it.
 TEST(in_place, the_switches_come_back_however_their_override_ends)
 {
-    const fast_reading_switches before = fast_readings;
+    const bool wide_available = fast_readings::wide_skip;
     auto all_off = [] {
         const fast_readings_override override;
-        fast_readings = {.records_in_place = false, .wide_skip = false, .plain_scene_lines = false};
+        fast_readings::records_in_place = fast_readings::wide_skip = fast_readings::plain_scene_lines = false;
     };
     auto leaves_early = [](bool early) {
         const fast_readings_override override;
-        fast_readings.records_in_place = false;
+        fast_readings::records_in_place = false;
         if (early)
             return;
-        fast_readings.plain_scene_lines = false;
+        fast_readings::plain_scene_lines = false;
     };
     auto throws = [] {
         const fast_readings_override override;
-        fast_readings.plain_scene_lines = false;
+        fast_readings::plain_scene_lines = false;
         throw std::runtime_error("a failed test");
     };
     all_off();
     leaves_early(true);
     leaves_early(false);
     EXPECT_THROW(throws(), std::runtime_error);
-    EXPECT_EQ(fast_readings.records_in_place, before.records_in_place);
-    EXPECT_EQ(fast_readings.wide_skip, before.wide_skip);
-    EXPECT_EQ(fast_readings.plain_scene_lines, before.plain_scene_lines);
-    EXPECT_TRUE(fast_readings.records_in_place && fast_readings.plain_scene_lines);
+    EXPECT_TRUE(fast_readings::records_in_place);
+    EXPECT_TRUE(fast_readings::plain_scene_lines);
+    EXPECT_EQ(fast_readings::wide_skip, wide_available);
 }

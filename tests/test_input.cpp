@@ -200,7 +200,7 @@ TEST(input_stream, matches_the_model_on_random_inputs)
 // 16 bytes at a time, and 64 where the processor can.
 TEST(input_stream, skipping_pieces_keeps_their_boundaries)
 {
-    const bool wide_available = fast_readings.wide_skip;
+    const bool wide_available = fast_readings::wide_skip;
     struct {
         const char* name;
         void (*skip)();
@@ -217,7 +217,7 @@ TEST(input_stream, skipping_pieces_keeps_their_boundaries)
         if (wide && !wide_available)
             continue;
         const fast_readings_override override;
-        fast_readings.wide_skip = wide;
+        fast_readings::wide_skip = wide;
         std::mt19937 random(1222);
         for (int round = 0; round < 40; ++round) {
             std::string bytes;

@@ -22,7 +22,7 @@ extern std::array<box_corner, 8> box_corners;
 extern scan_word texture_name;
 
 // The converter reads the modeller's own record layout in place
-// (box/record_in_place.h) unless fast_readings.records_in_place is off
+// (box/record_in_place.h) unless fast_readings::records_in_place is off
 // (common/fast_readings.h): then the general reading, which gives every line
 // the same meaning, reads it.
 

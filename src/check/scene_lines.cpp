@@ -401,7 +401,7 @@ void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& s
     r.at_end = r.failed = false;
     r.full = full;
     r.sink = sink;
-    r.plain_lines = fast_readings.plain_scene_lines;
+    r.plain_lines = fast_readings::plain_scene_lines;
     r.line = 0;
     r.text = {};
     r.text_storage.clear();

@@ -239,7 +239,7 @@ struct scene_reading {
     // Pass 1 reads the modeller's own lines of a box block at once, without
     // taking them apart into tokens, and pass 2 passes over lines without
     // comments at once; off, every line goes the general way. Taken from
-    // fast_readings.plain_scene_lines when the reading opens.
+    // fast_readings::plain_scene_lines when the reading opens.
     bool plain_lines = true;
     long line = 0;           // the last line read
     std::string_view text;   // its text, at most its first few thousand characters, NUL after it

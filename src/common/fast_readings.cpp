@@ -14,6 +14,6 @@ bool processor_has_avx2()
 
 }  // namespace
 
-fast_reading_switches fast_readings = {.records_in_place = true,
-                                       .wide_skip = processor_has_avx2(),
-                                       .plain_scene_lines = true};
+bool fast_readings::plain_scene_lines = true;
+bool fast_readings::wide_skip = processor_has_avx2();
+bool fast_readings::records_in_place = true;

@@ -256,7 +256,7 @@ void skip_pieces(char first, char second, May_open may_open)
 #if defined(__SSE2__)
         {
 #if defined(ZANDREL_AVX2_SKIP)
-            std::size_t next = fast_readings.wide_skip ? skip_wide_blocks(text, pos, end, first, second, boxes)
+            std::size_t next = fast_readings::wide_skip ? skip_wide_blocks(text, pos, end, first, second, boxes)
                                          : skip_blocks<boxes>(text, pos, end, first, second);
 #else
             std::size_t next = skip_blocks<boxes>(text, pos, end, first, second);

@@ -21,7 +21,7 @@ std::size_t read_line(char (&buffer)[line_capacity]);
 // capitals or not, and tells the checker how many line ends it passed.
 void skip_pieces_not_starting_with(char first, char second);
 // The skips take 64 bytes at a time where the processor has AVX2, and 16
-// elsewhere or where fast_readings.wide_skip is off (common/fast_readings.h).
+// elsewhere or where fast_readings::wide_skip is off (common/fast_readings.h).
 
 // Pass 1's skip for the converter: as skip_pieces_not_starting_with('b', ' '),
 // but a piece that begins with a blank is passed over too unless it begins
