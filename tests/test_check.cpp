@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "box/box_record.h"
 #include "check/check_run.h"
+#include "check/scene_structure.h"
 #include "check/openers.h"
 #include "check/report.h"
 #include "common/fast_readings.h"

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -75,9 +76,10 @@ std::string reason_for_failure(const char* path)
     return errno != 0 ? std::strerror(errno) : "it cannot be opened";
 }
 
-// The command line: the scene's name and --list. Returns the exit status
-// when it asks for no check (--help) or is wrong, else -1.
-int read_command_line(int argc, char* argv[], std::FILE* out, std::FILE* err, const char*& path, bool& list)
+// The command line's options and scene; an exit status when the run ends
+// here (help, or a command line that cannot be run).
+std::optional<int> read_arguments(int argc, char* argv[], std::FILE* out, std::FILE* err, bool& list,
+                                  const char*& path)
 {
     bool options = true;  // until "--"
     for (int i = 1; i < argc; ++i) {
@@ -104,7 +106,7 @@ int read_command_line(int argc, char* argv[], std::FILE* out, std::FILE* err, co
         std::fputs(usage, err);
         return 2;
     }
-    return -1;
+    return std::nullopt;
 }
 
 // The scene, opened once: each pass's stream and each of the checker's own
@@ -113,7 +115,7 @@ int read_command_line(int argc, char* argv[], std::FILE* out, std::FILE* err, co
 std::FILE* scene = nullptr;
 std::fpos_t scene_start;
 
-void close_scene()
+void close_streams()
 {
     for (input_stream& stream : streams)
         stream.file = nullptr;
@@ -123,10 +125,10 @@ void close_scene()
     scene = nullptr;
 }
 
-// Opens the scene for both passes: pass 1 reads it again from its start, as
-// the converter does after its rewind, which a pipe cannot. False, with
-// the reason said on `err`, when it cannot be read so.
-bool open_scene(const char* path, const std::string& file, std::FILE* err)
+// The scene opened for each pass, as zandrel reads it twice: pass 1 reads it
+// again from its start, as the converter does after its rewind, which a pipe
+// cannot. False, with the reason on `err`, when it cannot be.
+bool open_streams(const char* path, const std::string& file, std::FILE* err)
 {
     errno = 0;
     if (!open_input(path)) {
@@ -136,7 +138,7 @@ bool open_scene(const char* path, const std::string& file, std::FILE* err)
     }
     scene = pov_in.file;
     if (!rewind_input() || std::fgetpos(scene, &scene_start) != 0) {
-        close_scene();
+        close_streams();
         std::fprintf(err,
                      "zandrel-check: cannot read %s twice, as zandrel does: it is not a file that can be read "
                      "again (a pipe?)\n",
@@ -154,13 +156,13 @@ bool open_scene(const char* path, const std::string& file, std::FILE* err)
     return true;
 }
 
-// Both passes, side by side, their findings printed as they become ready.
-// False when the scene cannot be read to its end, said on `err`.
-bool run_passes(std::FILE* out, std::FILE* err, const std::string& file, long& warnings)
+// Both passes side by side to their ends, the findings printed as they are
+// ready. False when the scene could not be read to its end: `read_error`
+// says why.
+bool run_passes(std::FILE* out, const std::string& file, long& warnings, int& read_error)
 {
     finished = {false, false};
     bool unreadable = false;
-    int read_error = 0;
     while (!(finished[0] && finished[1]) && !unreadable) {
         int pass = finished[0] ? 1 : finished[1] ? 0 : next_line_of(1) < next_line_of(0) ? 1 : 0;
         int other = 1 - pass;
@@ -180,9 +182,6 @@ bool run_passes(std::FILE* out, std::FILE* err, const std::string& file, long& w
         std::swap(pov_in, streams[static_cast<std::size_t>(pass)]);
         print_ready(out, file, warnings);
     }
-    if (unreadable)
-        std::fprintf(err, "zandrel-check: cannot read %s: %s\n", file.c_str(),
-                     read_error != 0 ? std::strerror(read_error) : "read error");
     return !unreadable;
 }
 
@@ -190,25 +189,29 @@ bool run_passes(std::FILE* out, std::FILE* err, const std::string& file, long& w
 
 int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
 {
-    const char* path = nullptr;
     bool list = false;
-    if (int status = read_command_line(argc, argv, out, err, path, list); status >= 0)
-        return status;
+    const char* path = nullptr;
+    if (std::optional<int> status = read_arguments(argc, argv, out, err, list, path))
+        return *status;
     // The file's name as the report shows it: control bytes escaped, so that a
     // finding stays one line.
     const std::string file = shown_file_name(path);
 
     reset_scan_state();
     reset_box_state();
-    if (!open_scene(path, file, err))
+    if (!open_streams(path, file, err))
         return 2;
     reset_observer(scene, scene_start, list);
     long warnings = 0;
-    const bool read = run_passes(out, err, file, warnings);
+    int read_error = 0;
+    const bool read = run_passes(out, file, warnings, read_error);
     close_observer();
-    close_scene();
-    if (!read)
+    close_streams();
+    if (!read) {
+        std::fprintf(err, "zandrel-check: cannot read %s: %s\n", file.c_str(),
+                     read_error != 0 ? std::strerror(read_error) : "read error");
         return 2;
+    }
 
     for (const finding& f : scene_findings()) {
         print_finding(out, file, f);

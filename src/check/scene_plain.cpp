@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "check/decimal_comma.h"
 #include "check/scene_state.h"
 #include "common/scan_rules.h"
 
@@ -187,8 +188,7 @@ inline const char* scan_plain_vector(const char* p, const char* line, written_va
         p = past_blanks(p);
         if (*p != (i < 2 ? ',' : '>'))
             return nullptr;
-        // The line ends in a NUL: the comma and the byte after it are text.
-        if (i < 2 && is_comma_without_blank(std::string_view(p, 2), 0))
+        if (i < 2 && comma_without_blank(p))
             shape.comma_without_blank = true;
         ++p;
     }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "check/decimal_comma.h"
 #include "common/scan_rules.h"
 
 namespace {
@@ -529,7 +530,7 @@ vector_shape shape_of(std::string_view line, const std::vector<scene_token>& tok
             } else if (t.symbol == ',' && depth == 1) {
                 ++s.components;
                 operand = false;
-                if (is_comma_without_blank(line, t.begin))
+                if (comma_without_blank(line, t.begin))
                     s.comma_without_blank = true;
             } else if ((t.symbol == '-' || t.symbol == '+') && operand && i + 1 < last &&
                        tokens[i + 1].kind == token_kind::number && tokens[i + 1].begin == t.end && t.begin > 0 &&
@@ -567,7 +568,7 @@ bool read_plain_value(std::string_view line, const std::vector<scene_token>& tok
             char expected = i < 2 ? ',' : '>';
             if (at >= last || !is_symbol(tokens[at], expected))
                 return false;
-            if (expected == ',' && is_comma_without_blank(line, tokens[at].begin))
+            if (expected == ',' && comma_without_blank(line, tokens[at].begin))
                 sh.comma_without_blank = true;
             ++at;
         }

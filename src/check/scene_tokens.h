@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/scan_rules.h"
-
 enum class token_kind : std::uint8_t { word, number, symbol, string, directive };
 
 struct scene_token {
@@ -62,13 +60,6 @@ struct scene_value {
     int size = 0;        // 1 for a number, else the components of a vector
     std::array<double, 5> v{};
 };
-
-// A comma with a digit right after it, "64,5": a decimal comma, perhaps.
-// The comma stands at text[comma].
-inline bool is_comma_without_blank(std::string_view text, std::size_t comma)
-{
-    return comma + 1 < text.size() && is_digit(text[comma + 1]);
-}
 
 // How a vector written as <...> is made up: its components, and whether
 // its numbers stand apart without commas ("<-144 -144 -16>").
