@@ -222,8 +222,8 @@ void open_word_block(scene_reading& r, std::size_t word_begin, std::size_t word_
 // The innermost block ends: at a "}" (closed) or left open.
 void pop_block(scene_reading& r, long close_line, bool closed);
 
-// The line being read begins with its first token at `indent`: the blocks
-// it ends by its indentation end.
+// The line being read begins with its first token at the indentation
+// s.indent: the blocks it ends by its indentation end.
 void end_blocks_left_open(scene_reading& r, bool closing_brace);
 // The line just read ends with the word at `begin`, `end`, or with no word
 // (end == begin).
@@ -289,9 +289,10 @@ bool read_plain_line(scene_reading& r);
 bool read_plain_record(scene_reading& r, long target);
 
 // Whether a box record read whole may begin at the next line: its first
-// bytes are those of an opener, and the reading stands where no block open,
-// no directive or comment, would take the record's lines otherwise. Pass 1
-// asks at every other line.
+// bytes are those of an opener, and the reading stands where nothing it has
+// open (a comment, a declaration, a placement, a box, a block inside an
+// object's) would take the record's lines otherwise. Pass 1 asks at every
+// other line.
 inline bool may_read_record(const scene_reading& r, long target)
 {
     const state& s = *r.inner;

@@ -91,7 +91,7 @@ enum class value_form : std::uint8_t { none, vector, number, axis };
 // A vector or number as written, with its value. One in the modeller's
 // plain forms ("<a, b, c>", "a", "a*x") read by pass 1 without its tokens
 // keeps only where it stands, and its value is worked out from the line's
-// text when it is asked for (value_of, compare_box.cpp).
+// text when a comparison asks for it (value_of).
 struct written_value {
     bool present = false;
     bool plain = false;  // `value` not worked out: the text at begin, end is a plain form
