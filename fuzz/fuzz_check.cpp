@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "check/check_run.h"
-#include "check/scene_structure.h"
+#include "common/fast_readings.h"
 
 namespace {
 
@@ -240,7 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string reports[2];
     int status = 0;
     for (int way = 0; way < 2; ++way) {
-        plain_scene_lines = way == 0;
+        const fast_readings_override override;
+        fast_readings::plain_scene_lines = way == 0;
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
         status = run_checker(3, argv, out, err);
@@ -251,7 +252,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!errors.empty())
             fail("a readable scene gave an error", errors);
     }
-    plain_scene_lines = true;
     if (reports[0] != reports[1])
         fail("the plain lines read at once report otherwise than the general reading", reports[0] + "|" + reports[1]);
     const std::string& report = reports[0];

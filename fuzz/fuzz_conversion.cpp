@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "box/box_record.h"
+#include "common/fast_readings.h"
 #include "driver/run.h"
 
 namespace {
@@ -169,11 +169,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string scene_arg = scene_path, map_arg = map_path;
     char program[] = "zandrel";
     char* argv[] = {program, scene_arg.data(), map_arg.data(), nullptr};
-    records_in_place = false;
-    if (run_converter(3, argv) != 0)
-        fail("conversion of a readable scene failed");
+    {
+        const fast_readings_override override;
+        fast_readings::records_in_place = false;
+        if (run_converter(3, argv) != 0)
+            fail("conversion of a readable scene failed");
+    }
     std::string general = read_file(map_path);
-    records_in_place = true;
     if (run_converter(3, argv) != 0)
         fail("conversion of a readable scene failed");
     if (read_file(scene_path) != scene)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../tests/input_model.h"
+#include "common/fast_readings.h"
 #include "driver/input_stream.h"
 #include "scan/line_read.h"
 
@@ -64,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // pass 1's skip now and then: it stops at "b" and "  b"
             const bool boxes = operation / 64 % 4 == 0;
             // 16 bytes at a time now and then, where the processor could take 64
-            static const bool wide_available = skip_wide;
-            skip_wide = wide_available && operation % 8 != 2;
+            static const bool wide_available = fast_readings::wide_skip;
+            fast_readings::wide_skip = wide_available && operation % 8 != 2;
             std::size_t before = pov_in.pos;  // a skip stays within the buffer
             if (boxes)
                 skip_pieces_not_opening_boxes();

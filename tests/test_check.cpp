@@ -20,6 +20,7 @@
 #include "check/scene_structure.h"
 #include "check/openers.h"
 #include "check/report.h"
+#include "common/fast_readings.h"
 #include "support.h"
 
 namespace {
@@ -1410,11 +1411,11 @@ TEST(check, the_fast_readings_report_what_the_general_ones_do)
         std::string scene = i % 2 == 0 ? modeller_scene(random) : generated_scene(random);
         std::string reports[4];
         for (int way = 0; way < 4; ++way) {
-            records_in_place = (way & 1) != 0;
-            plain_scene_lines = (way & 2) != 0;
+            const fast_readings_override override;
+            fast_readings::records_in_place = (way & 1) != 0;
+            fast_readings::plain_scene_lines = (way & 2) != 0;
             reports[way] = check(scene, {"--list"}).out;
         }
-        records_in_place = plain_scene_lines = true;
         for (int way = 1; way < 4; ++way)
             EXPECT_EQ(reports[way], reports[0]) << scene;
     }
@@ -1428,10 +1429,10 @@ TEST(check, the_fast_readings_report_what_the_general_ones_do)
                                          "union { // G\n" + lines + "}\n"}) {
             std::string reports[2];
             for (int way = 0; way < 2; ++way) {
-                plain_scene_lines = way == 1;
+                const fast_readings_override override;
+                fast_readings::plain_scene_lines = way == 1;
                 reports[way] = check(scene + good_camera, {"--list"}).out;
             }
-            plain_scene_lines = true;
             EXPECT_EQ(reports[1], reports[0]) << scene;
         }
 }

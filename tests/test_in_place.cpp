@@ -7,10 +7,12 @@
 
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "box/box_record.h"
 #include "box/transforms.h"
+#include "common/fast_readings.h"
 #include "scan/scene_scan.h"
 #include "support.h"
 
@@ -28,10 +30,12 @@ struct outcome {
 
 outcome convert_with(const std::string& scene, bool in_place)
 {
-    records_in_place = in_place;
     outcome o;
-    o.map = test::convert(scene);
-    records_in_place = true;
+    {
+        const fast_readings_override override;
+        fast_readings::records_in_place = in_place;
+        o.map = test::convert(scene);
+    }
     o.vectors = corner_vectors;
     o.corners = box_corners;
     o.scale = scale_factors;
@@ -209,4 +213,35 @@ TEST(in_place, a_record_cut_off_anywhere_reads_in_place_as_in_general)
     std::string record = maker.box(1, false, 1000000) + maker.box(2, false, 1000000);
     for (std::size_t length = 0; length <= record.size(); ++length)
         expect_same_outcome(record.substr(0, length), "cut at " + std::to_string(length));
+}
+
+// A test that changes the switches of the fast readings leaves them as it
+// found them, however it ends: a failed assertion returns from its scope
+// early, an exception unwinds it.
+TEST(in_place, the_switches_come_back_however_their_override_ends)
+{
+    const bool wide_available = fast_readings::wide_skip;
+    auto all_off = [] {
+        const fast_readings_override override;
+        fast_readings::records_in_place = fast_readings::wide_skip = fast_readings::plain_scene_lines = false;
+    };
+    auto leaves_early = [](bool early) {
+        const fast_readings_override override;
+        fast_readings::records_in_place = false;
+        if (early)
+            return;
+        fast_readings::plain_scene_lines = false;
+    };
+    auto throws = [] {
+        const fast_readings_override override;
+        fast_readings::plain_scene_lines = false;
+        throw std::runtime_error("a failed test");
+    };
+    all_off();
+    leaves_early(true);
+    leaves_early(false);
+    EXPECT_THROW(throws(), std::runtime_error);
+    EXPECT_TRUE(fast_readings::records_in_place);
+    EXPECT_TRUE(fast_readings::plain_scene_lines);
+    EXPECT_EQ(fast_readings::wide_skip, wide_available);
 }

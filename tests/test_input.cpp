@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fast_readings.h"
 #include "driver/input_stream.h"
 #include "scan/line_read.h"
 #include "input_model.h"
@@ -199,7 +200,7 @@ TEST(input_stream, matches_the_model_on_random_inputs)
 // 16 bytes at a time, and 64 where the processor can.
 TEST(input_stream, skipping_pieces_keeps_their_boundaries)
 {
-    const bool wide_available = skip_wide;
+    const bool wide_available = fast_readings::wide_skip;
     struct {
         const char* name;
         void (*skip)();
@@ -212,9 +213,11 @@ TEST(input_stream, skipping_pieces_keeps_their_boundaries)
     };
     for (int way = 0; way < 4; ++way) {
         const auto& skip = skips[way / 2];
-        skip_wide = way % 2 == 1;
-        if (skip_wide && !wide_available)
+        const bool wide = way % 2 == 1;
+        if (wide && !wide_available)
             continue;
+        const fast_readings_override override;
+        fast_readings::wide_skip = wide;
         std::mt19937 random(1222);
         for (int round = 0; round < 40; ++round) {
             std::string bytes;
@@ -243,8 +246,7 @@ TEST(input_stream, skipping_pieces_keeps_their_boundaries)
                 if (skip.may_open(line))
                     expected.push_back(line);
             }
-            ASSERT_EQ(read, expected) << skip.name << (skip_wide ? ", 64 bytes" : ", 16 bytes") << ", round " << round;
+            ASSERT_EQ(read, expected) << skip.name << (wide ? ", 64 bytes" : ", 16 bytes") << ", round " << round;
         }
     }
-    skip_wide = wide_available;
 }

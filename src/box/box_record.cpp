@@ -3,12 +3,12 @@
 #include "box/brush_writer.h"
 #include "box/record_in_place.h"
 #include "box/transforms.h"
+#include "common/fast_readings.h"
 #include "scan/scene_scan.h"
 
 box_vectors corner_vectors;
 std::array<box_corner, 8> box_corners;
 scan_word texture_name;
-bool records_in_place = true;
 
 void reset_box_state()
 {
@@ -48,7 +48,7 @@ void store_unstored_line()
 // The next line, when it is wholly in the read buffer and the reading in place is on.
 [[maybe_unused]] piece_in_place next_line_in_place()
 {
-    if (records_in_place)
+    if (fast_readings::records_in_place)
         return find_piece_in_place();
     return {nullptr, 0};
 }
@@ -81,7 +81,7 @@ void read_ignored_line()
 
 void read_texture_word()
 {
-    if (records_in_place && read_word_in_place(texture_name))
+    if (fast_readings::records_in_place && read_word_in_place(texture_name))
         return;
     store_unstored_line();
     read_word(texture_name);
@@ -92,7 +92,7 @@ void read_texture_word()
 void read_transform_line(void (*dispatch_transform)(), [[maybe_unused]] record_level level)
 {
     piece_bounds line = next_piece_bounds();
-    if (records_in_place) {
+    if (fast_readings::records_in_place) {
         transform_in_place done;
         if (const char* end = apply_transform_in_place(line.text, line.limit, level, done)) {
             const piece_in_place piece{line.text, static_cast<std::size_t>(end - line.text)};
@@ -114,7 +114,7 @@ void read_transform_line(void (*dispatch_transform)(), [[maybe_unused]] record_l
 bool read_corner_line_in_place()
 {
     piece_bounds line = next_piece_bounds();
-    if (records_in_place) {
+    if (fast_readings::records_in_place) {
         if (const char* end = scan_corners_in_place(line.text, line.limit, corner_vectors)) {
             const piece_in_place piece{line.text, static_cast<std::size_t>(end - line.text)};
             pass_line_in_place(piece);

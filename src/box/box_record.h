@@ -21,11 +21,10 @@ extern box_vectors corner_vectors;
 extern std::array<box_corner, 8> box_corners;
 extern scan_word texture_name;
 
-// Whether the converter reads the modeller's own record layout in place
-// (box/record_in_place.h); the general reading, which gives every line the
-// same meaning, is used when this is off. Off only in the tests that hold
-// one against the other.
-extern bool records_in_place;
+// The converter reads the modeller's own record layout in place
+// (box/record_in_place.h) unless fast_readings::records_in_place is off
+// (common/fast_readings.h): then the general reading, which gives every line
+// the same meaning, reads it.
 
 // Zeroes every record of box conversion, the transform state included.
 void reset_box_state();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -75,13 +76,12 @@ std::string reason_for_failure(const char* path)
     return errno != 0 ? std::strerror(errno) : "it cannot be opened";
 }
 
-}  // namespace
-
-int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
+// The command line's options and scene; an exit status when the run ends
+// here (help, or a command line that cannot be run).
+std::optional<int> read_arguments(int argc, char* argv[], std::FILE* out, std::FILE* err, bool& list,
+                                  const char*& path)
 {
-    bool list = false;
     bool options = true;  // until "--"
-    const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (options && (argument == "--help" || argument == "-h")) {
@@ -110,49 +110,63 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
         std::fputs(usage, err);
         return 2;
     }
-    // The file's name as the report shows it: control bytes escaped, so that a
-    // finding stays one line.
-    const std::string file = shown_file_name(path);
+    return std::nullopt;
+}
 
-    reset_scan_state();
-    reset_box_state();
-    // Pass 1 reads the scene again from its start, as the converter does
-    // after its rewind; here through a second handle of its own.
-    for (std::size_t pass = 0; pass < 2; ++pass) {
-        errno = 0;
-        bool opened = open_input(path);
-        std::string reason = opened ? "" : reason_for_failure(path);
-        bool readable_twice = opened && (pass == 1 || rewind_input());
-        std::swap(pov_in, streams[pass]);
-        if (!readable_twice) {
-            for (input_stream& stream : streams) {
-                std::swap(pov_in, stream);
-                close_input();
-            }
-            if (!opened)
-                std::fprintf(err, "zandrel-check: cannot open %s: %s\n", file.c_str(), reason.c_str());
-            else
-                std::fprintf(err,
-                             "zandrel-check: cannot read %s twice, as zandrel does: it is not a file that can "
-                             "be read again (a pipe?)\n",
-                             file.c_str());
-            return 2;
-        }
+// The scene, opened once: each pass's stream and each of the checker's own
+// readings read this one file, each at a place of its own, so that a scene
+// replaced while it is checked is still read as one file.
+std::FILE* scene = nullptr;
+std::fpos_t scene_start;
+
+void close_streams()
+{
+    for (input_stream& stream : streams)
+        stream.file = nullptr;
+    pov_in.file = nullptr;
+    if (scene != nullptr)
+        std::fclose(scene);
+    scene = nullptr;
+}
+
+// The scene opened for each pass, as zandrel reads it twice: pass 1 reads it
+// again from its start, as the converter does after its rewind, which a pipe
+// cannot. False, with the reason on `err`, when it cannot be.
+bool open_streams(const char* path, const std::string& file, std::FILE* err)
+{
+    errno = 0;
+    if (!open_input(path)) {
+        const std::string reason = reason_for_failure(path);
+        std::fprintf(err, "zandrel-check: cannot open %s: %s\n", file.c_str(), reason.c_str());
+        return false;
     }
-
-    if (!reset_observer(path, list)) {
-        for (input_stream& stream : streams) {
-            std::swap(pov_in, stream);
-            close_input();
-        }
-        std::fprintf(err, "zandrel-check: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
-        return 2;
+    scene = pov_in.file;
+    if (!rewind_input() || std::fgetpos(scene, &scene_start) != 0) {
+        close_streams();
+        std::fprintf(err,
+                     "zandrel-check: cannot read %s twice, as zandrel does: it is not a file that can be read "
+                     "again (a pipe?)\n",
+                     file.c_str());
+        return false;
     }
+    // Each stream from the start, at a place of its own.
+    for (input_stream& stream : streams) {
+        stream.file = scene;
+        stream.pos = stream.end = 0;
+        stream.pending_cr = stream.at_end = stream.failed = false;
+        stream.place = scene_start;
+    }
+    pov_in.file = nullptr;
+    return true;
+}
 
+// Both passes side by side to their ends, the findings printed as they are
+// ready. False when the scene could not be read to its end: `read_error`
+// says why.
+bool run_passes(std::FILE* out, const std::string& file, long& warnings, int& read_error)
+{
     finished = {false, false};
-    long warnings = 0;
     bool unreadable = false;
-    int read_error = 0;
     while (!(finished[0] && finished[1]) && !unreadable) {
         int pass = finished[0] ? 1 : finished[1] ? 0 : next_line_of(1) < next_line_of(0) ? 1 : 0;
         int other = 1 - pass;
@@ -172,12 +186,32 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
         std::swap(pov_in, streams[static_cast<std::size_t>(pass)]);
         print_ready(out, file, warnings);
     }
-    for (input_stream& stream : streams) {
-        std::swap(pov_in, stream);
-        close_input();
-    }
+    return !unreadable;
+}
+
+}  // namespace
+
+int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
+{
+    bool list = false;
+    const char* path = nullptr;
+    if (std::optional<int> status = read_arguments(argc, argv, out, err, list, path))
+        return *status;
+    // The file's name as the report shows it: control bytes escaped, so that a
+    // finding stays one line.
+    const std::string file = shown_file_name(path);
+
+    reset_scan_state();
+    reset_box_state();
+    if (!open_streams(path, file, err))
+        return 2;
+    reset_observer(scene, scene_start, list);
+    long warnings = 0;
+    int read_error = 0;
+    const bool read = run_passes(out, file, warnings, read_error);
     close_observer();
-    if (unreadable) {
+    close_streams();
+    if (!read) {
         std::fprintf(err, "zandrel-check: cannot read %s: %s\n", file.c_str(),
                      read_error != 0 ? std::strerror(read_error) : "read error");
         return 2;

@@ -47,7 +47,7 @@ std::string_view trimmed(std::string_view text)
 // A transform's effect in zandrel's own terms: the factors, the angles handed
 // to the turn (the y angle negated), or the offsets.
 struct effect {
-    char kind = 's';
+    transform_kind kind = transform_kind::scale;
     bool known = false;
     std::array<double, 3> v{};
 };
@@ -56,7 +56,7 @@ bool is_identity(const effect& e)
 {
     if (!e.known)
         return false;
-    double unit = e.kind == 's' ? 1.0 : 0.0;
+    double unit = e.kind == transform_kind::scale ? 1.0 : 0.0;
     return e.v[0] == unit && e.v[1] == unit && e.v[2] == unit;
 }
 
@@ -71,7 +71,7 @@ effect meaning_of(const written_transform& w)
     effect e;
     e.kind = w.kind;
     const written_value& a = w.argument;
-    if (w.kind == 'm' || w.kind == 'T' || !a.present || !a.value.known)
+    if (w.kind == transform_kind::matrix || w.kind == transform_kind::block || !a.present || !a.value.known)
         return e;
     if (a.shape.bracketed && (a.shape.components != 3 || a.shape.missing_commas))
         return e;
@@ -81,29 +81,29 @@ effect meaning_of(const written_transform& w)
         e.v = {a.value.v[0], a.value.v[1], a.value.v[2]};
     else
         return e;
-    if (w.kind == 's')
+    if (w.kind == transform_kind::scale)
         for (double& f : e.v)
             if (f == 0)
                 f = 1;  // the scene's reader takes a scale by 0 as 1
-    if (w.kind == 'r')
+    if (w.kind == transform_kind::rotate)
         e.v[1] = -e.v[1];
     e.known = true;
     return e;
 }
 
-char kind_of(transform_op op)
+transform_kind kind_of(transform_op op)
 {
     switch (op) {
     case transform_op::scale_vector:
-    case transform_op::scale_uniform: return 's';
+    case transform_op::scale_uniform: return transform_kind::scale;
     case transform_op::rotate_vector:
     case transform_op::rotate_axis:
-    case transform_op::rotate_axis_nested: return 'r';
+    case transform_op::rotate_axis_nested: return transform_kind::rotate;
     case transform_op::translate_vector:
     case transform_op::translate_axis:
-    case transform_op::translate_axis_nested: return 't';
+    case transform_op::translate_axis_nested: return transform_kind::translate;
     }
-    return 's';
+    return transform_kind::scale;
 }
 
 // What zandrel did with a transform line: its effects that change the box.
@@ -131,19 +131,21 @@ std::string vector_text(const std::array<double, 3>& v)
 std::string effect_text(const effect& e)
 {
     std::array<double, 3> v = e.v;
-    if (e.kind == 'r')
+    if (e.kind == transform_kind::rotate)
         v[1] = -v[1];
-    const char* word = e.kind == 's' ? "scale " : e.kind == 'r' ? "rotate " : "translate ";
+    const char* word = e.kind == transform_kind::scale    ? "scale "
+                       : e.kind == transform_kind::rotate ? "rotate "
+                                                          : "translate ";
     return word + vector_text(v);
 }
 
-const char* keyword_name(char kind)
+const char* keyword_name(transform_kind kind)
 {
     switch (kind) {
-    case 's': return "scale";
-    case 'r': return "rotate";
-    case 't': return "translate";
-    case 'm': return "matrix";
+    case transform_kind::scale: return "scale";
+    case transform_kind::rotate: return "rotate";
+    case transform_kind::translate: return "translate";
+    case transform_kind::matrix: return "matrix";
     default: return "transform";
     }
 }
@@ -320,7 +322,7 @@ std::string why_nothing(const zandrel_record& z, const read_piece& p, const writ
     std::size_t lead = 0;
     while (lead < text.size() && (text[lead] == ' ' || text[lead] == '\t'))
         ++lead;
-    if (w.kind == 'm' || w.kind == 'T')
+    if (w.kind == transform_kind::matrix || w.kind == transform_kind::block)
         return "zandrel applies only scale, rotate and translate lines, not " + quoted(keyword_name(w.kind));
     if (text.substr(0, lead).find('\t') != std::string_view::npos)
         return std::string("it is indented by a tab, where a transform line begins with ") + indentation;
@@ -341,7 +343,7 @@ std::string why_nothing(const zandrel_record& z, const read_piece& p, const writ
         nested && text.starts_with("    translate ") && bracket != std::string_view::npos && text[bracket] == '<')
         return "a vector translation inside a group needs one blank before \"<\" (\"    translate <\"); with more "
                "it is read as a one-axis translation, which finds no number, so the box is not moved";
-    if (w.kind == 't') {
+    if (w.kind == transform_kind::translate) {
         const written_value& a = w.argument;
         const std::string_view rest = word.substr(std::min(word.size(), word.find_first_of(" \t")));
         const std::size_t first = rest.find_first_not_of(" \t");
@@ -381,16 +383,17 @@ std::string transform_misread(const zandrel_record& z, const transform_slot& t, 
     (void)ran;
     const vector_shape& shape = w.argument.shape;
     const char* kind = keyword_name(w.kind);
-    const char* values = w.kind == 's' ? "factors" : w.kind == 'r' ? "angles" : "offsets";
+    const bool turn = w.kind == transform_kind::rotate;
+    const char* values = w.kind == transform_kind::scale ? "factors" : turn ? "angles" : "offsets";
     if (shape.bracketed && shape.missing_commas)
         return head + " gives its numbers without commas between them, so zandrel takes the " + values + " " +
                number_text(op->values[0]) + ", " +
-               number_text(w.kind == 'r' ? -op->values[1] : op->values[1]) + " and " + number_text(op->values[2]);
+               number_text(turn ? -op->values[1] : op->values[1]) + " and " + number_text(op->values[2]);
     if (shape.bracketed && shape.components > 3)
         return head + " has " + std::to_string(shape.components) + " numbers, where a " + kind + " has 3" +
                (shape.comma_without_blank ? " (a decimal comma? the scene's numbers take a point)" : "") +
                ", so zandrel takes the " + values + " " + number_text(op->values[0]) + ", " +
-               number_text(w.kind == 'r' ? -op->values[1] : op->values[1]) + " and " + number_text(op->values[2]);
+               number_text(turn ? -op->values[1] : op->values[1]) + " and " + number_text(op->values[2]);
     switch (op->op) {
     case transform_op::scale_vector:
     case transform_op::translate_vector:
@@ -527,24 +530,24 @@ bool reads_as_written(const transform_slot& t, const written_transform& w)
     if (!a.plain || t.repeated || t.op_count == 0)
         return false;
     // A scale by 0 the scene takes as 1; zandrel does not.
-    if (w.kind == 's' && a.has_zero)
+    if (w.kind == transform_kind::scale && a.has_zero)
         return false;
     for (std::size_t i = 0; i < t.op_count; ++i) {
         const op_seen& op = t.ops[i];
         bool fits = false;
         switch (w.kind) {
-        case 's':
-            fits = (a.form == 'v' && op.op == transform_op::scale_vector && op.scan.numbers == 3) ||
-                   (a.form == 'n' && op.op == transform_op::scale_uniform && op.scan.numbers == 1);
+        case transform_kind::scale:
+            fits = (a.form == value_form::vector && op.op == transform_op::scale_vector && op.scan.numbers == 3) ||
+                   (a.form == value_form::number && op.op == transform_op::scale_uniform && op.scan.numbers == 1);
             break;
-        case 'r':
-            fits = (a.form == 'v' && op.op == transform_op::rotate_vector && op.scan.numbers == 3) ||
-                   (a.form == 'a' && (op.op == transform_op::rotate_axis || op.op == transform_op::rotate_axis_nested) &&
-                    op.took_effect);
+        case transform_kind::rotate:
+            fits = (a.form == value_form::vector && op.op == transform_op::rotate_vector && op.scan.numbers == 3) ||
+                   (a.form == value_form::axis &&
+                    (op.op == transform_op::rotate_axis || op.op == transform_op::rotate_axis_nested) && op.took_effect);
             break;
-        case 't':
-            fits = (a.form == 'v' && op.op == transform_op::translate_vector && op.scan.numbers == 3) ||
-                   (a.form == 'a' &&
+        case transform_kind::translate:
+            fits = (a.form == value_form::vector && op.op == transform_op::translate_vector && op.scan.numbers == 3) ||
+                   (a.form == value_form::axis &&
                     (op.op == transform_op::translate_axis || op.op == transform_op::translate_axis_nested) &&
                     op.took_effect);
             break;
@@ -748,7 +751,7 @@ void compare_box(const zandrel_record& z, const box_block& block, const scene_re
         read[here.front()] = true;
         effect meant_here = meaning_of(w);
         // A turn by whole turns that zandrel leaves out is the scene's turn too.
-        const bool whole_turns = meant_here.known && meant_here.kind == 'r' &&
+        const bool whole_turns = meant_here.known && meant_here.kind == transform_kind::rotate &&
                                  std::all_of(meant_here.v.begin(), meant_here.v.end(), is_whole_turn);
         bool right = is_identity(meant_here) || (whole_turns && done.empty())
                          ? done.empty()

@@ -51,15 +51,16 @@ meant_point point_meant(const entity_block& e)
     for (std::size_t k = 0; k < e.transform_count; ++k) {
         const written_transform& w = e.transforms[k];
         const written_value& a = w.argument;
-        if (w.kind == 'm' || w.kind == 'T' || !a.present || !a.value.known || (a.value.size != 1 && a.value.size != 3))
+        if (w.kind == transform_kind::matrix || w.kind == transform_kind::block || !a.present || !a.value.known ||
+            (a.value.size != 1 && a.value.size != 3))
             return m;
         std::array<double, 3> v = a.value.size == 1 ? std::array<double, 3>{a.value.v[0], a.value.v[0], a.value.v[0]}
                                                     : std::array<double, 3>{a.value.v[0], a.value.v[1], a.value.v[2]};
         std::array<double, 3> before = p;
-        if (w.kind == 's') {
+        if (w.kind == transform_kind::scale) {
             for (std::size_t i = 0; i < 3; ++i)
                 p[i] = p[i] * (v[i] == 0 ? 1.0 : v[i]);
-        } else if (w.kind == 't') {
+        } else if (w.kind == transform_kind::translate) {
             for (std::size_t i = 0; i < 3; ++i)
                 p[i] = p[i] + v[i];
         } else {
@@ -147,7 +148,11 @@ std::string moves_text(const std::vector<const written_transform*>& moves)
     std::vector<std::string> parts;
     for (const written_transform* w : moves)
         parts.push_back(std::string("the ") +
-                        (w->kind == 's' ? "scale" : w->kind == 'r' ? "rotate" : w->kind == 't' ? "translate" : w->kind == 'm' ? "matrix" : "transform") +
+                        (w->kind == transform_kind::scale       ? "scale"
+                         : w->kind == transform_kind::rotate    ? "rotate"
+                         : w->kind == transform_kind::translate ? "translate"
+                         : w->kind == transform_kind::matrix    ? "matrix"
+                                                                : "transform") +
                         " on line " + std::to_string(w->line));
     return joined(parts);
 }

@@ -16,6 +16,7 @@
 #include "check/scene_structure.h"
 #include "common/observe.h"
 #include "common/scan_rules.h"
+#include "common/shared_file.h"
 #include "scan/scene_scan.h"
 
 int observed_pass = 0;
@@ -512,7 +513,7 @@ std::string the_object(const zandrel_record& z)
 
 // ---- the observer's interface ---------------------------------------------
 
-bool reset_observer(const char* path, bool list)
+void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
 {
     close_observer();
     list_objects = list;
@@ -538,16 +539,16 @@ bool reset_observer(const char* path, bool list)
     sources = {};
     cr_only = false;
     utf16 = false;
-    if (!open_scene_reading(passes[0].scene, path, true, take_scene_event) ||
-        !open_scene_reading(passes[1].scene, path, false, take_scene_event))
-        return false;
+    open_scene_reading(passes[0].scene, scene, start, true, take_scene_event);
+    open_scene_reading(passes[1].scene, scene, start, false, take_scene_event);
     passes[0].scene.plain_sink = take_plain_box;
     // Lines ended by a CR alone, from the start of the file: zandrel reads it
     // as one long line.
-    if (std::FILE* file = std::fopen(path, "rb")) {
+    {
         char sample[65536];
-        std::size_t got = std::fread(sample, 1, sizeof sample, file);
-        std::fclose(file);
+        std::fpos_t place = start;
+        std::size_t got = 0;
+        read_at(scene, place, sample, sizeof sample, got);
         long lone = 0, feeds = 0;
         for (std::size_t i = 0; i < got; ++i) {
             feeds += sample[i] == '\n';
@@ -563,7 +564,6 @@ bool reset_observer(const char* path, bool list)
             if (auto mark = byte_order_mark(first_line))
                 passes[0].findings.push_back({1, true, *mark, {}});
     }
-    return true;
 }
 
 void close_observer()

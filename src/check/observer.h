@@ -4,6 +4,7 @@
 // compared record by record into findings.
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <vector>
 
@@ -21,10 +22,10 @@ struct map_counts {
 };
 extern map_counts counts;
 
-// Starts afresh on the scene at `path`, which each pass also reads for its
-// structure; `list` asks for a note on every object that converts. False
-// when the scene cannot be opened for that reading.
-bool reset_observer(const char* path, bool list);
+// Starts afresh on the scene, open as `scene` from `start` on, which each
+// pass also reads for its structure, at a place of its own; `list` asks for
+// a note on every object that converts.
+void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list);
 void close_observer();
 
 // The first line of the scene whose findings the pass may still add to:

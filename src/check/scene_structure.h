@@ -3,9 +3,13 @@
 // opens, the groups and declarations objects stand in, and for the objects
 // zandrel converts the items of their blocks, line by line.
 //
-// Each pass of the checker has one, reading the file through a stream of its
-// own in step with the pass: it is asked to read on through a line once the
-// pass is past it, and hands what it finds to the pass's sink, in line order.
+// Each pass of the checker has one, reading the scene's one open file at a
+// place of its own, through a buffer of its own, in step with the pass: it
+// is asked to read on through a line once the pass is past it, and hands
+// what it finds to the pass's sink, in line order.
+// Its lines and comments are read in scene_lines.cpp, its blocks in
+// scene_blocks.cpp, the items of the blocks it follows in scene_items.cpp,
+// and the modeller's own lines at once in scene_plain.cpp (scene_state.h).
 #pragma once
 
 #include <array>
@@ -77,17 +81,26 @@ struct item_line {
     std::uint16_t items;
 };
 
+// What a transform statement is: a scale, rotate or translate, which
+// zandrel applies, or a matrix or a transform block, which it never does.
+enum class transform_kind : std::uint8_t { none, scale, rotate, translate, matrix, block };
+
+// The modeller's plain forms of a value: "<a, b, c>", "a" and "a*x".
+enum class value_form : std::uint8_t { none, vector, number, axis };
+
 // A vector or number as written, with its value. One in the modeller's
 // plain forms ("<a, b, c>", "a", "a*x") read by pass 1 without its tokens
 // keeps only where it stands, and its value is worked out from the line's
-// text when it is asked for (value_of, compare_box.cpp).
+// text when a comparison asks for it (value_of).
 struct written_value {
     bool present = false;
     bool plain = false;  // `value` not worked out: the text at begin, end is a plain form
     bool has_zero = false;  // a plain form with a number 0 in it
-    bool all_zero = false;     // a plain form whose every number is 0
-    bool zero_or_one = false;  // a plain form whose every number is 0 or 1
-    char form = 0;          // 'v', 'n' or 'a'
+    // A group's transform in a plain form whose every number is 0, or 0 or 1;
+    // false where not known, as for a box's values.
+    bool all_zero = false;
+    bool zero_or_one = false;
+    value_form form = value_form::none;
     std::uint16_t begin = 0, end = 0;
     long line = 0;
     scene_value value;
@@ -97,10 +110,9 @@ struct written_value {
 // The value of a written value, plain or not; `line` is the text of its line.
 scene_value value_of(const written_value& w, std::string_view line);
 
-// A scale, rotate or translate statement: kind 's', 'r' or 't'; or 'm' for
-// a matrix and 'T' for a transform block, which zandrel never applies.
+// A transform statement, and its argument as written.
 struct written_transform {
-    char kind = 's';
+    transform_kind kind = transform_kind::scale;
     long line = 0;
     written_value argument;
 };
@@ -108,9 +120,10 @@ struct written_transform {
 // A transform of kind `kind` whose plain argument moves nothing, known from
 // its numbers alone: a turn or an offset of zeros, a scale of zeros and ones
 // (a scale by 0 is taken as 1).
-inline bool moves_nothing(char kind, const written_value& a)
+inline bool moves_nothing(transform_kind kind, const written_value& a)
 {
-    return a.plain && (((kind == 'r' || kind == 't') && a.all_zero) || (kind == 's' && a.zero_or_one));
+    return a.plain && (((kind == transform_kind::rotate || kind == transform_kind::translate) && a.all_zero) ||
+                       (kind == transform_kind::scale && a.zero_or_one));
 }
 
 // An angle of whole turns, which turns nothing.
@@ -211,8 +224,10 @@ using plain_box_sink = bool (*)(const plain_box&);
 inline constexpr std::uint32_t unknown_column = 0xffffffffu;
 
 struct scene_reading {
-    // The file, read through a buffer of its own.
+    // The scene's file, which the checker opened and closes, read at `place`
+    // through a buffer of its own.
     std::FILE* file = nullptr;
+    std::fpos_t place{};
     std::vector<char> buffer;
     std::size_t pos = 0, end = 0;
     bool at_end = false;
@@ -222,7 +237,9 @@ struct scene_reading {
     scene_sink sink = nullptr;
     plain_box_sink plain_sink = nullptr;  // pass 1 only
     // Pass 1 reads the modeller's own lines of a box block at once, without
-    // taking them apart into tokens; off, every line goes the general way.
+    // taking them apart into tokens, and pass 2 passes over lines without
+    // comments at once; off, every line goes the general way. Taken from
+    // fast_readings::plain_scene_lines when the reading opens.
     bool plain_lines = true;
     long line = 0;           // the last line read
     std::string_view text;   // its text, at most its first few thousand characters, NUL after it
@@ -261,11 +278,8 @@ struct scene_reading {
     state* inner = nullptr;
 };
 
-// Whether readings opened from now on read the modeller's plain lines at
-// once (the tests compare the two ways).
-extern bool plain_scene_lines;
-
-bool open_scene_reading(scene_reading& r, const char* path, bool full, scene_sink sink);
+// Starts reading the open scene from `start` on.
+void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& start, bool full, scene_sink sink);
 void close_scene_reading(scene_reading& r);
 
 // Reads on through line `line`.

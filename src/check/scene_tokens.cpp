@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "check/decimal_comma.h"
 #include "common/scan_rules.h"
 
 namespace {
@@ -99,6 +100,36 @@ std::size_t word_end(std::string_view line, std::size_t at)
     return at;
 }
 
+// Inside a block comment from `i` on, which only "*/" and "/*" change: past
+// where it ends, or the line's end. `depth` is left at the depth there.
+std::size_t past_block_comment(std::string_view line, std::size_t i, int& depth)
+{
+    const char* const text = line.data();
+    const std::size_t n = line.size();
+    for (; i < n; ++i) {
+        if (text[i] == '*' && i + 1 < n && text[i + 1] == '/') {
+            i += 2;
+            if (--depth == 0)
+                break;
+            --i;
+        } else if (text[i] == '/' && i + 1 < n && text[i + 1] == '*') {
+            ++depth;
+            ++i;
+        }
+    }
+    return i;
+}
+
+// The end of the string whose quote stands at `at`: past its closing quote,
+// or the line's end.
+std::size_t string_end(std::string_view line, std::size_t at)
+{
+    std::size_t end = at + 1;
+    while (end < line.size() && line[end] != '"')
+        end += line[end] == '\\' && end + 1 < line.size() ? 2 : 1;
+    return std::min(end + 1, line.size());
+}
+
 }  // namespace
 
 bool tokenize_line(std::string_view line, int& comment_depth, std::vector<scene_token>& tokens)
@@ -113,18 +144,7 @@ bool tokenize_line(std::string_view line, int& comment_depth, std::vector<scene_
     };
     while (i < n) {
         if (comment_depth > 0) {
-            // Only "*/" and "/*" count inside a block comment.
-            for (; i < n; ++i) {
-                if (text[i] == '*' && i + 1 < n && text[i + 1] == '/') {
-                    i += 2;
-                    if (--comment_depth == 0)
-                        break;
-                    --i;
-                } else if (text[i] == '/' && i + 1 < n && text[i + 1] == '*') {
-                    ++comment_depth;
-                    ++i;
-                }
-            }
+            i = past_block_comment(line, i, comment_depth);
             continue;
         }
         switch (class_of(text[i])) {
@@ -163,10 +183,7 @@ bool tokenize_line(std::string_view line, int& comment_depth, std::vector<scene_
             }
             break;
         case c_quote: {
-            std::size_t end = i + 1;
-            while (end < n && text[end] != '"')
-                end += text[end] == '\\' && end + 1 < n ? 2 : 1;
-            end = std::min(end + 1, n);
+            std::size_t end = string_end(line, i);
             push(token_kind::string, i, end);
             i = end;
             break;
@@ -513,7 +530,7 @@ vector_shape shape_of(std::string_view line, const std::vector<scene_token>& tok
             } else if (t.symbol == ',' && depth == 1) {
                 ++s.components;
                 operand = false;
-                if (t.end < line.size() && is_digit(line[t.end]))
+                if (comma_without_blank(line, t.begin))
                     s.comma_without_blank = true;
             } else if ((t.symbol == '-' || t.symbol == '+') && operand && i + 1 < last &&
                        tokens[i + 1].kind == token_kind::number && tokens[i + 1].begin == t.end && t.begin > 0 &&
@@ -551,7 +568,7 @@ bool read_plain_value(std::string_view line, const std::vector<scene_token>& tok
             char expected = i < 2 ? ',' : '>';
             if (at >= last || !is_symbol(tokens[at], expected))
                 return false;
-            if (expected == ',' && tokens[at].end < line.size() && is_digit(line[tokens[at].end]))
+            if (expected == ',' && comma_without_blank(line, tokens[at].begin))
                 sh.comma_without_blank = true;
             ++at;
         }

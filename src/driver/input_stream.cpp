@@ -1,5 +1,6 @@
 #include "driver/input_stream.h"
 
+#include "common/shared_file.h"
 #include "driver/file_names.h"
 
 #include <cerrno>
@@ -8,6 +9,33 @@
 #include <system_error>
 
 input_stream pov_in;
+
+namespace {
+
+// The stream's place, taken where its file stands when it is opened or
+// rewound, and each chunk read there (input_place).
+[[maybe_unused]] bool take_place(no_place&)
+{
+    return true;
+}
+
+[[maybe_unused]] bool take_place(std::fpos_t& place)
+{
+    return std::fgetpos(pov_in.file, &place) == 0;
+}
+
+[[maybe_unused]] bool read_chunk(no_place&, char* into, std::size_t wanted, std::size_t& got)
+{
+    got = std::fread(into, 1, wanted, pov_in.file);
+    return !std::ferror(pov_in.file);
+}
+
+[[maybe_unused]] bool read_chunk(std::fpos_t& place, char* into, std::size_t wanted, std::size_t& got)
+{
+    return read_at(pov_in.file, place, into, wanted, got);
+}
+
+}  // namespace
 
 bool open_input(const char* path)
 {
@@ -18,6 +46,8 @@ bool open_input(const char* path)
     pov_in.pos = pov_in.end = 0;
     pov_in.pending_cr = pov_in.at_end = pov_in.failed = pov_in.rewind_failed = false;
     pov_in.error = 0;
+    if (pov_in.file != nullptr && !take_place(pov_in.place))
+        pov_in.failed = true;  // a file that keeps no place: every read fails
     return pov_in.file != nullptr;
 }
 
@@ -72,8 +102,8 @@ bool fill_input()
         }
         char* fresh = pov_in.buffer + held;
         std::size_t wanted = input_chunk_size - held;
-        std::size_t got = std::fread(fresh, 1, wanted, pov_in.file);
-        if (std::ferror(pov_in.file)) {
+        std::size_t got = 0;
+        if (!read_chunk(pov_in.place, fresh, wanted, got)) {
             pov_in.error = errno;
             pov_in.failed = true;
             return false;
@@ -105,6 +135,10 @@ bool rewind_input()
     std::clearerr(pov_in.file);
     pov_in.pos = pov_in.end = 0;
     pov_in.pending_cr = pov_in.at_end = false;
+    if (!take_place(pov_in.place)) {
+        pov_in.failed = true;
+        return false;
+    }
     return true;
 }
 

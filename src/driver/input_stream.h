@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <type_traits>
 
 #include "common/observe.h"
 
@@ -23,6 +24,12 @@ static_assert(input_chunk_size >= 2);
 // line at the buffer's very end, stays inside them.
 inline constexpr std::size_t input_read_ahead = 32;
 
+// Where a stream reads its file. The converter's reads on where the file
+// stands, and holds no place; the checker's passes share one open file, each
+// stream at a place of its own in it (common/shared_file.h).
+struct no_place {};
+using input_place = std::conditional_t<observing, std::fpos_t, no_place>;
+
 struct input_stream {
     std::FILE* file = nullptr;
     // buffer[pos, end) holds text not yet consumed, already in text form.
@@ -34,6 +41,7 @@ struct input_stream {
     bool failed = false;      // a read or rewind failed; every later read fails too
     bool rewind_failed = false;  // it was the rewind: the input cannot be read a second time
     int error = 0;               // the system's error number of the failure, if it gave one
+    [[no_unique_address]] input_place place{};
 };
 
 extern input_stream pov_in;

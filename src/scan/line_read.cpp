@@ -7,12 +7,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ZANDREL_AVX2_SKIP 1
-#endif
 
+#include "common/fast_readings.h"
 #include "driver/input_stream.h"
+
+#if defined(ZANDREL_AVX2_SKIP)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -175,15 +176,6 @@ template <bool boxes>
 
 }  // namespace
 
-#if defined(ZANDREL_AVX2_SKIP)
-bool skip_wide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-#else
-bool skip_wide = false;
-#endif
-
 std::size_t read_line(char (&buffer)[line_capacity])
 {
     // Mostly the whole piece is in the read buffer: one copy.
@@ -264,7 +256,7 @@ void skip_pieces(char first, char second, May_open may_open)
 #if defined(__SSE2__)
         {
 #if defined(ZANDREL_AVX2_SKIP)
-            std::size_t next = skip_wide ? skip_wide_blocks(text, pos, end, first, second, boxes)
+            std::size_t next = fast_readings::wide_skip ? skip_wide_blocks(text, pos, end, first, second, boxes)
                                          : skip_blocks<boxes>(text, pos, end, first, second);
 #else
             std::size_t next = skip_blocks<boxes>(text, pos, end, first, second);

@@ -20,9 +20,8 @@ std::size_t read_line(char (&buffer)[line_capacity]);
 // checker, it keeps a piece that begins with either byte after blanks, in
 // capitals or not, and tells the checker how many line ends it passed.
 void skip_pieces_not_starting_with(char first, char second);
-// Whether the skips take 64 bytes at a time, as processors with AVX2 can
-// (found out at the start), rather than 16; the tests try both ways.
-extern bool skip_wide;
+// The skips take 64 bytes at a time where the processor has AVX2, and 16
+// elsewhere or where fast_readings::wide_skip is off (common/fast_readings.h).
 
 // Pass 1's skip for the converter: as skip_pieces_not_starting_with('b', ' '),
 // but a piece that begins with a blank is passed over too unless it begins
