@@ -1145,8 +1145,11 @@ TEST(check, scene_text_is_quoted_so_that_every_character_shows)
     // characters, else whole, cut at 60.
     for (std::size_t blanks : {56u, 57u, 58u}) {
         std::string padded = "box" + std::string(blanks - 4, ' ') + "{ // B";
-        auto text = near_miss_opener(padded, 0);
-        ASSERT_TRUE(text.has_value()) << padded;
+        auto miss = near_miss_opener(padded, 0, 1);
+        ASSERT_TRUE(miss.has_value()) << padded;
+        EXPECT_EQ(miss->id, finding_id::box_opener_near_miss);
+        const std::string found = rendered(*miss);
+        const std::string* text = &found;
         std::size_t slashes = padded.find("//");
         std::string shown = slashes + 2 <= 60 ? ::quoted(padded.substr(0, slashes + 2)) : ::quoted(padded);
         EXPECT_EQ(text->substr(0, shown.size()), shown) << slashes;

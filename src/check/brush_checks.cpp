@@ -7,13 +7,12 @@
 
 #include "box/box_record.h"
 #include "box/brush_writer.h"
-#include "check/report.h"
+#include "check/finding_parts.h"
 #include "common/map_int.h"
 
 namespace {
 
 using point = std::array<long long, 3>;
-constexpr const char* axis_names[] = {"x", "y", "z"};
 
 // The corners as the brush writer writes them: each coordinate cut toward zero.
 std::array<point, 8> written_corners()
@@ -65,9 +64,10 @@ bool unturned_brush_is_sound()
 
 }  // namespace
 
-std::vector<std::string> check_brush(bool turned, bool square_turns)
+std::vector<finding> check_brush(const zandrel_record& z)
 {
-    std::vector<std::string> warnings;
+    const bool turned = z.turned, square_turns = z.square_turns;
+    std::vector<finding> warnings;
     if (!turned && unturned_brush_is_sound())
         return warnings;
     std::array<point, 8> p = written_corners();
@@ -99,10 +99,9 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
             if ((v < -32768 || v > 32767) && std::llabs(v) > std::llabs(farthest))
                 farthest = v;
     if (farthest != 0)
-        warnings.push_back("gets a coordinate of " + std::to_string(farthest) +
-                           ", beyond -32768 to 32767, the range the common map formats hold");
+        add(warnings, z.line(), finding_id::brush_out_of_range, object_named(z), farthest, part(part_id::map_range));
 
-    std::string axes;  // those along which the brush has no size
+    std::vector<phrase> axes;  // those along which the brush has no size
     for (std::size_t i = 0; i < 3; ++i) {
         long long low = p[0][i], high = p[0][i];
         for (int corner : used_corners) {
@@ -110,7 +109,7 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
             high = std::max(high, p[static_cast<std::size_t>(corner)][i]);
         }
         if (low == high)
-            axes += (axes.empty() ? "" : " and ") + std::string(axis_names[i]);
+            axes.push_back(part(part_id::axis, i));
     }
     // A brush that is not turned keeps its faces square to the axes: it is
     // flat exactly when it has no size along one of them.
@@ -119,10 +118,8 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
         for (const auto& face : face_corners)
             flat = flat || face_has_no_plane(p, face);
     if (flat) {
-        warnings.push_back(std::string("comes out flat") +
-                           (axes.empty() ? ", with faces that have no plane"
-                                         : ": its size along " + axes + " is 0 after the cut toward zero") +
-                           "; map compilers drop a brush without volume, so make the box at least 1 unit thick");
+        add(warnings, z.line(), finding_id::brush_flat, object_named(z),
+            axes.empty() ? part(part_id::faces_without_plane) : part(part_id::flat_along, std::move(axes)));
         return warnings;  // a flat brush has no faces to be slanted
     }
 
@@ -146,19 +143,15 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
             low = std::min(low, p[static_cast<std::size_t>(corner)][axis]);
             high = std::max(high, p[static_cast<std::size_t>(corner)][axis]);
         }
-        warnings.push_back(std::string(square_turn_warning) + "comes out slanted: the turn "
-                           "leaves coordinates a hair off whole numbers and the cut toward zero puts one face at " +
-                           std::string(axis_names[axis]) + " " + std::to_string(low) + " at one end and " +
-                           std::to_string(high) +
-                           " at the other; overlap its neighbours by a unit or more so that no gap (a leak) opens, "
-                           "or give the box its turned corners and no rotate line");
+        add(warnings, z.line(), finding_id::brush_off_by_square_turn, object_named(z), part(part_id::slanted),
+            part(part_id::face_slanted, part(part_id::axis, axis), low, high));
         return warnings;
     }
     // Unslanted, a face may still be moved whole: a hair below a whole number
     // the scene's exact turn gives, cut to the number below it (or above it,
     // below zero). A turn's error is some 2e-10 of the coordinate for every
     // 90 degrees; a value farther off is the scene's own.
-    std::vector<std::string> moved;
+    std::vector<phrase> moved;
     for (const auto& face : face_corners) {
         std::size_t axis = 0;
         while (axis < 2 && !(p[static_cast<std::size_t>(face[0])][axis] == p[static_cast<std::size_t>(face[1])][axis] &&
@@ -169,15 +162,10 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
         const double whole = std::round(value);
         const long long written = p[static_cast<std::size_t>(face[0])][axis];
         if (static_cast<double>(written) != whole && std::fabs(value - whole) < 2e-8 * std::max(1.0, std::fabs(whole)))
-            moved.push_back("its face at " + std::string(axis_names[axis]) + " " +
-                            std::to_string(static_cast<long long>(whole)) + " at " + std::to_string(written));
+            moved.push_back(part(part_id::face_moved, part(part_id::axis, axis), static_cast<long long>(whole), written));
     }
-    if (!moved.empty()) {
-        warnings.push_back(std::string(square_turn_warning) + "comes out a unit off: the turn "
-                           "leaves coordinates a hair off whole numbers and the cut toward zero puts " +
-                           joined(moved) +
-                           "; overlap its neighbours by a unit or more so that no gap (a leak) opens, or give the "
-                           "box its turned corners and no rotate line");
-    }
+    if (!moved.empty())
+        add(warnings, z.line(), finding_id::brush_off_by_square_turn, object_named(z), part(part_id::a_unit_off),
+            std::move(moved));
     return warnings;
 }

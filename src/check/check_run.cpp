@@ -62,7 +62,7 @@ void print_ready(std::FILE* out, const std::string& file, long& warnings)
             return;
         finding f = std::move(findings_of(from).front());
         findings_of(from).pop_front();
-        warnings += f.warning;
+        warnings += f.is_warning();
         print_finding(out, file, f);
     }
 }
@@ -181,11 +181,9 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
 
     for (const finding& f : scene_findings()) {
         print_finding(out, file, f);
-        warnings += f.warning;
+        warnings += f.is_warning();
     }
-    std::fprintf(out, "%s: %s, %s, %s; %s\n", file.c_str(), count_of(counts.brushes, "brush", "brushes").c_str(),
-                 count_of(counts.player_starts, "player start", "player starts").c_str(),
-                 count_of(counts.lights, "light", "lights").c_str(), count_of(warnings, "warning", "warnings").c_str());
+    print_summary(out, file, counts, warnings);
     // A report that could not be written is no report.
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "zandrel-check: cannot write the report: %s\n", std::strerror(errno));

@@ -11,6 +11,7 @@
 #include "box/transforms.h"
 #include "check/brush_checks.h"
 #include "check/comparisons.h"
+#include "check/finding_parts.h"
 #include "check/openers.h"
 #include "check/records.h"
 #include "check/scene_structure.h"
@@ -110,7 +111,7 @@ struct pass_state {
     struct declared_object {
         std::string name;  // the declaration's
         long line;         // where it is declared
-        std::string object;  // the first object of it zandrel converts, as named
+        phrase object;  // the first object of it zandrel converts, as named
         bool placed_as_declared;
     };
     std::deque<declared_object> declared_objects;
@@ -140,7 +141,7 @@ bool is_square_angle(double angle)
 
 void put_finding(pass_state& ps, finding f)
 {
-    if ((cr_only || utf16) && f.warning)
+    if ((cr_only || utf16) && f.is_warning())
         return;  // the one finding about the file says it all
     auto at = ps.findings.end();
     while (at != ps.findings.begin() && std::prev(at)->line > f.line)
@@ -246,7 +247,7 @@ constexpr std::size_t most_declared_objects = 4096;
 
 // An object zandrel converts where its declaration stands, `named` as the
 // report names it; the first of a declaration of several boxes stands for all.
-void note_declared(pass_state& ps, const object_opening& o, std::string named)
+void note_declared(pass_state& ps, const object_opening& o, phrase named)
 {
     for (const auto& d : ps.declared_objects)
         if (d.name == o.declared_as && d.line == o.declared_at)
@@ -311,9 +312,11 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
                 break;
             }
             if (!o.declared_as.empty() && o.flow == flow_kind::none && converts_entity(o, e.line_text)) {
+                const object_choice kind = o.kind == object_kind::camera ? choose_camera : choose_light;
+                std::string name = object_name(e.line_text);
                 note_declared(ps, o,
-                              std::string(o.kind == object_kind::camera ? "camera" : "light source") +
-                                  (object_name(e.line_text).empty() ? "" : " " + quoted(object_name(e.line_text))));
+                              name.empty() ? part(part_id::object_kind, kind)
+                                           : part(part_id::object_named, kind, std::move(name)));
                 break;
             }
             report_entity_context(o, e.line_text, out);
@@ -444,17 +447,12 @@ void follow_scene(pass_state& ps, bool to_the_end)
 
 // ---- helpers for the hooks -----------------------------------------------
 
-std::string point_text(int x, int y, int z)
-{
-    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
-}
-
-// A note of --list, made only when asked for: `text` gives its words.
-template <typename Text>
-void note(zandrel_record& z, Text text)
+// A note of --list, made only when asked for: `make` makes it.
+template <typename Make>
+void note(zandrel_record& z, Make make)
 {
     if (list_objects)
-        z.notes.push_back({z.line(), false, text(), {}});
+        z.notes.push_back(make());
 }
 
 // The offset and axis letter a one-axis translation takes from its line, by
@@ -484,31 +482,6 @@ std::array<double, 3> one_axis_offset(const char* in)
 }
 
 }  // namespace
-
-// ---- records: shared wording ----------------------------------------------
-
-const char* object_kind_name(opener kind)
-{
-    switch (kind) {
-    case opener::box:
-    case opener::nested_box: return "box";
-    case opener::camera: return "camera";
-    case opener::light_source: return "light source";
-    case opener::none: break;
-    }
-    return "";
-}
-
-std::string object_named(const zandrel_record& z)
-{
-    std::string name = object_name(z.first().text());
-    return std::string(object_kind_name(z.kind)) + (name.empty() ? " without a name" : " " + quoted(name));
-}
-
-std::string the_object(const zandrel_record& z)
-{
-    return std::string("the ") + object_kind_name(z.kind) + " at line " + std::to_string(z.line());
-}
 
 // ---- the observer's interface ---------------------------------------------
 
@@ -561,7 +534,7 @@ bool reset_observer(const char* path, bool list)
         std::string rest = first_line.rfind("\xEF\xBB\xBF", 0) == 0 ? first_line.substr(3) : std::string();
         if (utf16 || (!rest.empty() && (opens_camera(rest.c_str()) || opens_light_source(rest.c_str()))))
             if (auto mark = byte_order_mark(first_line))
-                passes[0].findings.push_back({1, true, *mark, {}});
+                passes[0].findings.push_back(std::move(*mark));
     }
     return true;
 }
@@ -594,10 +567,7 @@ void finish_pass(int pass_index)
     pass_state& ps = passes[static_cast<std::size_t>(pass_index)];
     follow_scene(ps, true);
     if (pass_index == 0 && ps.scene.ctrl_z_line != 0 && ps.scene.text_after_ctrl_z)
-        put_finding(ps, {ps.scene.ctrl_z_line, true,
-                         "a Ctrl-Z character (byte 26) on this line ends the scene for zandrel: nothing after it is "
-                         "read",
-                         {}});
+        put_finding(ps, make_finding(ps.scene.ctrl_z_line, finding_id::ctrl_z_ends_scene));
     observed_pass = observed;
 }
 
@@ -608,42 +578,24 @@ std::vector<finding> scene_findings()
         return found;
     if (cr_only) {
         // A piece may still begin with an opener, the file's first above all.
-        std::vector<std::string> got;
+        std::vector<phrase> got;
         if (counts.brushes > 0)
-            got.push_back(count_of(counts.brushes, "brush", "brushes"));
+            got.push_back(part(part_id::brush_count, counts.brushes));
         if (counts.player_starts > 0)
-            got.push_back(count_of(counts.player_starts, "player start", "player starts"));
+            got.push_back(part(part_id::player_start_count, counts.player_starts));
         if (counts.lights > 0)
-            got.push_back(count_of(counts.lights, "light", "lights"));
-        found.push_back({0, true,
-                         "the scene's lines end in a carriage return alone (CR, as old Mac editors save them): "
-                         "zandrel ends a line only at a line feed, so it reads the whole scene as one line, in "
-                         "pieces of 255 characters, " +
-                             (got.empty() ? std::string("and finds nothing in it")
-                                          : "and what the map gets, " + joined(got) +
-                                                ", comes of those pieces, not of the scene's objects") +
-                             "; save the scene with CR LF or LF line ends",
-                         {}});
+            got.push_back(part(part_id::light_count, counts.lights));
+        add(found, 0, finding_id::cr_only_line_ends,
+            got.empty() ? part(part_id::finds_nothing) : part(part_id::map_gets_pieces, std::move(got)));
         return found;
     }
     for (const auto& d : passes[0].declared_objects)
         if (!d.placed_as_declared)
-            found.push_back({0, true,
-                             d.object + " stands in the declaration of " + quoted(d.name) + " (line " +
-                                 std::to_string(d.line) +
-                                 "): zandrel converts it there, once, as declared, while the scene has it only "
-                                 "where it is used by that name, and no use leaves it as declared",
-                             {}});
+            add(found, 0, finding_id::declared_never_placed, d.object, d.name, d.line);
     if (counts.brushes == 0)
-        found.push_back({0, true,
-                         "the map gets no brushes: no line opens a box with \"box { //\" or \"  box { //\", and map "
-                         "compilers fail on an empty world",
-                         {}});
+        add(found, 0, finding_id::no_brushes);
     if (counts.player_starts == 0)
-        found.push_back({0, true,
-                         "the map gets no player start: no line opens a camera with \"camera {  //\", and the map "
-                         "compilers and the game need one",
-                         {}});
+        add(found, 0, finding_id::no_player_start);
     return found;
 }
 
@@ -883,12 +835,11 @@ void observe_brush()
     z.corners_written = box_corners;
     z.texture_written = texture_name.data();
     // A box that is not turned keeps its faces square to the axes.
-    z.brush_warnings = check_brush(z.turned, z.square_turns);
+    z.brush_warnings = check_brush(z);
     long first_map_line = 4 + 8 * (counts.brushes - 1);
     note(z, [&] {
-        return object_named(z) + (z.kind == opener::nested_box ? " (in a group)" : "") + " becomes brush " +
-               std::to_string(counts.brushes) + " (map lines " + std::to_string(first_map_line) + "-" +
-               std::to_string(first_map_line + 7) + ")";
+        return make_finding(z.line(), finding_id::list_box, object_named(z), z.kind == opener::nested_box,
+                            counts.brushes, first_map_line, first_map_line + 7);
     });
 }
 
@@ -906,8 +857,8 @@ void observe_player_start(int x, int y, int z_)
     for (std::size_t i = 2; i < z.piece_count; ++i)
         z.pieces[i].role = line_role::unused;
     note(z, [&] {
-        return object_named(z) + " becomes player start " + std::to_string(counts.player_starts) + ", entity " +
-               std::to_string(z.entity) + " of the map, at " + point_text(x, y, z_);
+        return make_finding(z.line(), finding_id::list_player_start, object_named(z), counts.player_starts, z.entity,
+                            point_part({x, y, z_}));
     });
 }
 
@@ -926,9 +877,8 @@ void observe_light(int x, int y, int z_, int brightness)
     if (z.piece_count > 2)
         z.pieces[2].role = line_role::colour;
     note(z, [&] {
-        return object_named(z) + " becomes light " + std::to_string(counts.lights) + ", entity " +
-               std::to_string(z.entity) + " of the map, at " + point_text(x, y, z_) + " with brightness " +
-               std::to_string(brightness);
+        return make_finding(z.line(), finding_id::list_light, object_named(z), counts.lights, z.entity,
+                            point_part({x, y, z_}), brightness);
     });
 }
 

@@ -1,0 +1,147 @@
+// The checker's findings as data: each kind declared once in findings.def,
+// with its severity and the template of its text; a finding is its kind, its
+// line and the arguments of its template, and report.cpp alone makes text of
+// them. The code that finds a difference says which kind and with what.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+enum class finding_id : std::uint16_t {
+#define FINDING(id, severity, text) id,
+#define PART(id, text)
+#include "check/findings.def"
+#undef FINDING
+#undef PART
+};
+
+// The pieces of text a finding takes as arguments.
+enum class part_id : std::uint16_t {
+#define FINDING(id, severity, text)
+#define PART(id, text) id,
+#include "check/findings.def"
+#undef FINDING
+#undef PART
+};
+
+enum class severity : std::uint8_t { warning, note };
+
+severity severity_of(finding_id id);
+// The template, and the name the tests and the scenes' expectations use.
+std::string_view template_of(finding_id id);
+std::string_view template_of(part_id id);
+std::string_view name_of(finding_id id);
+std::string_view name_of(part_id id);
+
+struct finding_arg;
+
+// A part with its own arguments.
+struct phrase {
+    part_id id;
+    std::vector<finding_arg> args;
+};
+
+// An argument: a whole number (also what a %select or %plural picks by), a
+// scene number, a text, or parts (one, none, or a list to be joined).
+struct finding_arg {
+    std::variant<long long, double, std::string, std::vector<phrase>> value;
+};
+
+struct finding {
+    finding_id id;
+    long line = 0;  // the scene line it is about; 0 for the whole scene
+    std::vector<finding_arg> args;
+    std::vector<finding> notes;  // related lines, printed right after it
+
+    bool is_warning() const { return severity_of(id) == severity::warning; }
+};
+
+using findings_out = std::vector<finding>;
+
+// The indices the templates' %select of an object's kind takes.
+enum object_choice : int { choose_box, choose_camera, choose_light, choose_object };
+
+// ---- making findings --------------------------------------------------------
+
+// Whole numbers, and the choices a %select takes.
+template <typename T>
+    requires std::integral<T> || std::is_enum_v<T>
+finding_arg arg_of(T n)
+{
+    return {static_cast<long long>(n)};
+}
+inline finding_arg arg_of(double v)
+{
+    return {v};
+}
+inline finding_arg arg_of(std::string_view text)
+{
+    return {std::string(text)};
+}
+inline finding_arg arg_of(const char* text)
+{
+    return {std::string(text)};
+}
+inline finding_arg arg_of(std::string text)
+{
+    return {std::move(text)};
+}
+inline finding_arg arg_of(phrase p)
+{
+    std::vector<phrase> one;
+    one.push_back(std::move(p));
+    return {std::move(one)};
+}
+inline finding_arg arg_of(std::vector<phrase> list)
+{
+    return {std::move(list)};
+}
+inline finding_arg arg_of(finding_arg a)
+{
+    return a;
+}
+
+template <typename... A>
+std::vector<finding_arg> args_of(A&&... args)
+{
+    std::vector<finding_arg> out;
+    out.reserve(sizeof...(A));
+    (out.push_back(arg_of(std::forward<A>(args))), ...);
+    return out;
+}
+
+template <typename... A>
+phrase part(part_id id, A&&... args)
+{
+    return {id, args_of(std::forward<A>(args)...)};
+}
+
+// No part: an optional piece of a text left out.
+inline std::vector<phrase> no_part()
+{
+    return {};
+}
+
+template <typename... A>
+finding make_finding(long line, finding_id id, A&&... args)
+{
+    return {id, line, args_of(std::forward<A>(args)...), {}};
+}
+
+template <typename... A>
+finding& add(findings_out& out, long line, finding_id id, A&&... args)
+{
+    out.push_back(make_finding(line, id, std::forward<A>(args)...));
+    return out.back();
+}
+
+// How many kinds of finding and of part the table declares: the ids run
+// from 0 to one below.
+std::size_t finding_kinds();
+std::size_t part_kinds();
