@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "box/box_record.h"
 #include "box/brush_writer.h"
@@ -62,46 +63,43 @@ bool unturned_brush_is_sound()
     return in_range;
 }
 
-}  // namespace
-
-std::vector<finding> check_brush(const zandrel_record& z)
+// Most brushes: inside the range, of some size along every axis, and either
+// not turned, when their faces are square to the axes, or turned by other
+// than a multiple of 90 degrees with a plane through every face. Nothing is
+// then wrong with them.
+bool is_sound(const std::array<point, 8>& p, bool turned)
 {
-    const bool turned = z.turned, square_turns = z.square_turns;
-    std::vector<finding> warnings;
-    if (!turned && unturned_brush_is_sound())
-        return warnings;
-    std::array<point, 8> p = written_corners();
-    // Most brushes: inside the range, of some size along every axis, and
-    // either not turned, when their faces are square to the axes, or turned
-    // by other than a multiple of 90 degrees with a plane through every face.
-    // Nothing is then wrong with them.
-    if (!(turned && square_turns)) {
-        bool sound = true;
-        for (std::size_t i = 0; i < 3 && sound; ++i) {
-            long long low = p[0][i], high = p[0][i];
-            for (int corner : used_corners) {
-                long long v = p[static_cast<std::size_t>(corner)][i];
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
-            sound = low != high && low >= -32768 && high <= 32767;
+    bool sound = true;
+    for (std::size_t i = 0; i < 3 && sound; ++i) {
+        long long low = p[0][i], high = p[0][i];
+        for (int corner : used_corners) {
+            long long v = p[static_cast<std::size_t>(corner)][i];
+            low = std::min(low, v);
+            high = std::max(high, v);
         }
-        if (sound && turned)
-            for (const auto& face : face_corners)
-                sound = sound && !face_has_no_plane(p, face);
-        if (sound)
-            return warnings;
+        sound = low != high && low >= -32768 && high <= 32767;
     }
+    if (sound && turned)
+        for (const auto& face : face_corners)
+            sound = sound && !face_has_no_plane(p, face);
+    return sound;
+}
 
+// The coordinate farthest beyond the range the map formats hold, or 0.
+long long farthest_out_of_range(const std::array<point, 8>& p)
+{
     long long farthest = 0;
     for (int corner : used_corners)
         for (long long v : p[static_cast<std::size_t>(corner)])
             if ((v < -32768 || v > 32767) && std::llabs(v) > std::llabs(farthest))
                 farthest = v;
-    if (farthest != 0)
-        add(warnings, z.line(), finding_id::brush_out_of_range, object_named(z), farthest, part(part_id::map_range));
+    return farthest;
+}
 
-    std::vector<phrase> axes;  // those along which the brush has no size
+// The axes along which the brush has no size.
+std::vector<phrase> flat_axes(const std::array<point, 8>& p)
+{
+    std::vector<phrase> axes;
     for (std::size_t i = 0; i < 3; ++i) {
         long long low = p[0][i], high = p[0][i];
         for (int corner : used_corners) {
@@ -111,20 +109,13 @@ std::vector<finding> check_brush(const zandrel_record& z)
         if (low == high)
             axes.push_back(part(part_id::axis, i));
     }
-    // A brush that is not turned keeps its faces square to the axes: it is
-    // flat exactly when it has no size along one of them.
-    bool flat = !axes.empty();
-    if (turned)
-        for (const auto& face : face_corners)
-            flat = flat || face_has_no_plane(p, face);
-    if (flat) {
-        add(warnings, z.line(), finding_id::brush_flat, object_named(z),
-            axes.empty() ? part(part_id::faces_without_plane) : part(part_id::flat_along, std::move(axes)));
-        return warnings;  // a flat brush has no faces to be slanted
-    }
+    return axes;
+}
 
-    if (!turned || !square_turns)
-        return warnings;
+// The first face of a brush turned by multiples of 90 degrees that the cut
+// leaves slanted: its three points not on one axis value.
+std::optional<phrase> slanted_face(const std::array<point, 8>& p)
+{
     for (const auto& face : face_corners) {
         // A face of an unslanted brush has all three points on one axis value.
         std::size_t axis = 0;
@@ -143,14 +134,17 @@ std::vector<finding> check_brush(const zandrel_record& z)
             low = std::min(low, p[static_cast<std::size_t>(corner)][axis]);
             high = std::max(high, p[static_cast<std::size_t>(corner)][axis]);
         }
-        add(warnings, z.line(), finding_id::brush_off_by_square_turn, object_named(z), part(part_id::slanted),
-            part(part_id::face_slanted, part(part_id::axis, axis), low, high));
-        return warnings;
+        return part(part_id::face_slanted, part(part_id::axis, axis), low, high);
     }
-    // Unslanted, a face may still be moved whole: a hair below a whole number
-    // the scene's exact turn gives, cut to the number below it (or above it,
-    // below zero). A turn's error is some 2e-10 of the coordinate for every
-    // 90 degrees; a value farther off is the scene's own.
+    return std::nullopt;
+}
+
+// Unslanted, a face may still be moved whole: a hair below a whole number
+// the scene's exact turn gives, cut to the number below it (or above it,
+// below zero). A turn's error is some 2e-10 of the coordinate for every 90
+// degrees; a value farther off is the scene's own.
+std::vector<phrase> moved_faces(const std::array<point, 8>& p)
+{
     std::vector<phrase> moved;
     for (const auto& face : face_corners) {
         std::size_t axis = 0;
@@ -164,7 +158,42 @@ std::vector<finding> check_brush(const zandrel_record& z)
         if (static_cast<double>(written) != whole && std::fabs(value - whole) < 2e-8 * std::max(1.0, std::fabs(whole)))
             moved.push_back(part(part_id::face_moved, part(part_id::axis, axis), static_cast<long long>(whole), written));
     }
-    if (!moved.empty())
+    return moved;
+}
+
+}  // namespace
+
+std::vector<finding> check_brush(const zandrel_record& z)
+{
+    const bool turned = z.turned, square_turns = z.square_turns;
+    std::vector<finding> warnings;
+    if (!turned && unturned_brush_is_sound())
+        return warnings;
+    std::array<point, 8> p = written_corners();
+    if (!(turned && square_turns) && is_sound(p, turned))
+        return warnings;
+    if (const long long farthest = farthest_out_of_range(p); farthest != 0)
+        add(warnings, z.line(), finding_id::brush_out_of_range, object_named(z), farthest, part(part_id::map_range));
+    std::vector<phrase> axes = flat_axes(p);
+    // A brush that is not turned keeps its faces square to the axes: it is
+    // flat exactly when it has no size along one of them.
+    bool flat = !axes.empty();
+    if (turned)
+        for (const auto& face : face_corners)
+            flat = flat || face_has_no_plane(p, face);
+    if (flat) {
+        add(warnings, z.line(), finding_id::brush_flat, object_named(z),
+            axes.empty() ? part(part_id::faces_without_plane) : part(part_id::flat_along, std::move(axes)));
+        return warnings;  // a flat brush has no faces to be slanted
+    }
+    if (!turned || !square_turns)
+        return warnings;
+    if (std::optional<phrase> face = slanted_face(p)) {
+        add(warnings, z.line(), finding_id::brush_off_by_square_turn, object_named(z), part(part_id::slanted),
+            std::move(*face));
+        return warnings;
+    }
+    if (std::vector<phrase> moved = moved_faces(p); !moved.empty())
         add(warnings, z.line(), finding_id::brush_off_by_square_turn, object_named(z), part(part_id::a_unit_off),
             std::move(moved));
     return warnings;

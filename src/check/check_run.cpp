@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -38,10 +39,27 @@ bool run_pass_step(int pass)
     return pass == 0 ? scan_next_box_line() : scan_next_entity_line();
 }
 
+// The report as it is written: where, under what name, the warnings so far,
+// and where the findings printed are kept, if anywhere.
+struct report_out {
+    std::FILE* out;
+    std::string file;
+    std::vector<finding>* kept;
+    long warnings = 0;
+};
+
+void print(report_out& r, finding f)
+{
+    r.warnings += f.is_warning();
+    print_finding(r.out, r.file, f);
+    if (r.kept != nullptr)
+        r.kept->push_back(std::move(f));
+}
+
 // Writes out the waiting findings that no finding still to come can precede:
 // a pass's own findings come in line order once its records are compared,
 // and a finding of pass 1 about line L goes before pass 2's findings about L.
-void print_ready(std::FILE* out, const std::string& file, long& warnings)
+void print_ready(report_out& r)
 {
     for (;;) {
         std::deque<finding>& first = findings_of(0);
@@ -62,8 +80,7 @@ void print_ready(std::FILE* out, const std::string& file, long& warnings)
             return;
         finding f = std::move(findings_of(from).front());
         findings_of(from).pop_front();
-        warnings += f.is_warning();
-        print_finding(out, file, f);
+        print(r, std::move(f));
     }
 }
 
@@ -75,13 +92,12 @@ std::string reason_for_failure(const char* path)
     return errno != 0 ? std::strerror(errno) : "it cannot be opened";
 }
 
-}  // namespace
-
-int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
+// The command line's options and scene; an exit status when the run ends
+// here (help, or a command line that cannot be run).
+std::optional<int> read_arguments(int argc, char* argv[], std::FILE* out, std::FILE* err, bool& list,
+                                  const char*& path)
 {
-    bool list = false;
     bool options = true;  // until "--"
-    const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (options && (argument == "--help" || argument == "-h")) {
@@ -106,12 +122,21 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
         std::fputs(usage, err);
         return 2;
     }
-    // The file's name as the report shows it: control bytes escaped, so that a
-    // finding stays one line.
-    const std::string file = shown_file_name(path);
+    return std::nullopt;
+}
 
-    reset_scan_state();
-    reset_box_state();
+void close_streams()
+{
+    for (input_stream& stream : streams) {
+        std::swap(pov_in, stream);
+        close_input();
+    }
+}
+
+// The scene opened for each pass, as zandrel reads it twice. False, with
+// the reason on `err`, when it cannot be.
+bool open_streams(const char* path, const std::string& file, std::FILE* err)
+{
     // Pass 1 reads the scene again from its start, as the converter does
     // after its rewind; here through a second handle of its own.
     for (std::size_t pass = 0; pass < 2; ++pass) {
@@ -121,10 +146,7 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
         bool readable_twice = opened && (pass == 1 || rewind_input());
         std::swap(pov_in, streams[pass]);
         if (!readable_twice) {
-            for (input_stream& stream : streams) {
-                std::swap(pov_in, stream);
-                close_input();
-            }
+            close_streams();
             if (!opened)
                 std::fprintf(err, "zandrel-check: cannot open %s: %s\n", file.c_str(), reason.c_str());
             else
@@ -132,23 +154,19 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
                              "zandrel-check: cannot read %s twice, as zandrel does: it is not a file that can "
                              "be read again (a pipe?)\n",
                              file.c_str());
-            return 2;
+            return false;
         }
     }
+    return true;
+}
 
-    if (!reset_observer(path, list)) {
-        for (input_stream& stream : streams) {
-            std::swap(pov_in, stream);
-            close_input();
-        }
-        std::fprintf(err, "zandrel-check: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
-        return 2;
-    }
-
+// Both passes side by side to their ends, the findings printed as they are
+// ready. False when the scene could not be read to its end: `read_error`
+// says why.
+bool run_passes(report_out& r, int& read_error)
+{
     finished = {false, false};
-    long warnings = 0;
     bool unreadable = false;
-    int read_error = 0;
     while (!(finished[0] && finished[1]) && !unreadable) {
         int pass = finished[0] ? 1 : finished[1] ? 0 : next_line_of(1) < next_line_of(0) ? 1 : 0;
         int other = 1 - pass;
@@ -166,28 +184,49 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
         unreadable = pov_in.failed;
         read_error = errno;
         std::swap(pov_in, streams[static_cast<std::size_t>(pass)]);
-        print_ready(out, file, warnings);
+        print_ready(r);
     }
-    for (input_stream& stream : streams) {
-        std::swap(pov_in, stream);
-        close_input();
+    return !unreadable;
+}
+
+}  // namespace
+
+int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err, std::vector<finding>* printed)
+{
+    bool list = false;
+    const char* path = nullptr;
+    if (std::optional<int> status = read_arguments(argc, argv, out, err, list, path))
+        return *status;
+    // The file's name as the report shows it: control bytes escaped, so that a
+    // finding stays one line.
+    report_out r{out, shown_file_name(path), printed};
+
+    reset_scan_state();
+    reset_box_state();
+    if (!open_streams(path, r.file, err))
+        return 2;
+    if (!reset_observer(path, list)) {
+        close_streams();
+        std::fprintf(err, "zandrel-check: cannot open %s: %s\n", r.file.c_str(), std::strerror(errno));
+        return 2;
     }
+    int read_error = 0;
+    const bool read = run_passes(r, read_error);
+    close_streams();
     close_observer();
-    if (unreadable) {
-        std::fprintf(err, "zandrel-check: cannot read %s: %s\n", file.c_str(),
+    if (!read) {
+        std::fprintf(err, "zandrel-check: cannot read %s: %s\n", r.file.c_str(),
                      read_error != 0 ? std::strerror(read_error) : "read error");
         return 2;
     }
 
-    for (const finding& f : scene_findings()) {
-        print_finding(out, file, f);
-        warnings += f.is_warning();
-    }
-    print_summary(out, file, counts, warnings);
+    for (finding& f : scene_findings())
+        print(r, std::move(f));
+    print_summary(out, r.file, counts, r.warnings);
     // A report that could not be written is no report.
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "zandrel-check: cannot write the report: %s\n", std::strerror(errno));
         return 2;
     }
-    return warnings == 0 ? 0 : 1;
+    return r.warnings == 0 ? 0 : 1;
 }
