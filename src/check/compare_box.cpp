@@ -423,9 +423,8 @@ void add_out_of_step(const zandrel_record& z, const box_block& b, const scene_re
             more ? so_consequences(z, b, lost) : no_part());
     } else if (lost.texture) {
         add(out, z.word_line, texture_word_lost, z.word, z.word_line, the_object(z), consequences(z, b, lost));
-    } else {
-        add(out, z.line(), record_in_step_loses, the_object(z), consequences(z, b, lost));
     }
+    // Corners and lines applied are lost only by a read out of step.
 }
 
 // The brush's own findings, at the box's opening line. Beside a finding of

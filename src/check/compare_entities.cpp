@@ -233,9 +233,10 @@ void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t 
     } else if (!red_known) {
         add(out, colour->line, colour_unreadable, std::move(head), z.brightness);
     } else if (c.second_word.find('<') != std::string::npos) {
-        add(out, colour->line, colour_vector_misread, std::move(head), e.colour_has_rgb, c.second_word,
-            c.number.empty() ? part(part_id::no_number) : part(part_id::quoted_text, c.number), z.brightness,
-            e.colour.value.v[0], meant);
+        add(out, colour->line, e.colour_has_rgb ? colour_against_rgb : colour_without_rgb, std::move(head),
+            part(part_id::second_word_read_as_red, c.second_word,
+                 c.number.empty() ? part(part_id::no_number) : part(part_id::quoted_text, c.number), z.brightness,
+                 e.colour.value.v[0], meant));
     } else {
         add(out, colour->line, colour_brightness_otherwise, std::move(head), z.brightness, e.colour.value.v[0], meant);
     }

@@ -101,10 +101,10 @@ void add_flow_context(findings_out& out, long line, const object_opening& o, phr
 
 void report_box_context(const zandrel_record& z, const object_opening& o, findings_out& out)
 {
+    // A declared box outside any directive block is told where no placement
+    // leaves it as declared (scene_findings).
     if (o.flow != flow_kind::none)
         add_flow_context(out, z.line(), o, object_named(z));
-    else if (!o.declared_as.empty())
-        add(out, z.line(), box_in_declaration, object_named(z), o.declared_as, o.declared_at);
     else if (o.hole_of != 0)
         add(out, z.line(), box_in_hole, object_named(z), o.hole_index, o.hole_of);
     else if (o.intersection_of != 0)
@@ -237,11 +237,10 @@ void report_entity_context(const object_opening& o, std::string_view line, findi
         add_flow_context(out, o.line, o, entity_named(line, o, kind));
         return;
     }
-    if (!o.declared_as.empty()) {
-        if (converted)
-            add(out, o.line, entity_in_declaration, entity_named(line, o, kind), o.declared_as, o.declared_at);
+    // One that converts where it is declared is told with the scene's
+    // findings, unless a use leaves it as declared.
+    if (!o.declared_as.empty())
         return;
-    }
     if (o.first_on_line) {
         // A line that begins with it opens it for zandrel only in the exact
         // form: else it is a near miss.
