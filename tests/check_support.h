@@ -5,12 +5,19 @@
 #pragma once
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "check/findings.h"
+
+// Ids as the test output names them.
+inline void PrintTo(finding_id id, std::ostream* os)
+{
+    *os << name_of(id);
+}
 
 namespace test {
 

@@ -47,35 +47,37 @@ TEST(check, a_texture_block_that_names_no_texture)
 // and names what it costs, not at the lines further down that show it.
 TEST(check, a_record_out_of_step_is_named_at_its_cause)
 {
+    using enum finding_id;
     struct {
+        finding_id id;
         const char* what;
         std::string scene;
         long line;
         std::string says;
     } cases[] = {
-        {"a finish line in the texture block",
+        {record_out_of_step, "a finish line in the texture block",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n    finish { ambient 0.3 }\n  }\n",
                                "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
          12, "is read as the close of the texture block of the box at line 8, so the translate on line 16 is not applied"},
-        {"a comment before the texture block",
+        {record_out_of_step, "a comment before the texture block",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  // oak\n  texture {\n    WALL_A\n  }\n"), 10,
          "\"  // oak\", a comment, is read as the opening of the texture block of the box at line 8, so its texture "
          "name is \"texture\" (from line 11) where the scene has \"WALL_A\""},
-        {"a corner line split in two", good_camera + top_box("A", "<0, 0, 0>,\n  <64, 32, 16>"), 9,
+        {record_out_of_step, "a corner line split in two", good_camera + top_box("A", "<0, 0, 0>,\n  <64, 32, 16>"), 9,
          "\"  <0, 0, 0>,\", the first corner vector alone, is read as the corner line of the box at line 8, so its "
          "corners come out <0, 0, 0>, <0, 0, 0> where the scene has <0, 0, 0>, <64, 32, 16>"},
-        {"a corner line longer than 255 characters",
+        {record_out_of_step, "a corner line longer than 255 characters",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>" + std::string(280, ' ')), 9,
          "the part of line 9 after its first 255 characters (zandrel reads a longer line in pieces of 255), is read "
          "as the opening of the texture block"},
-        {"a texture name line longer than 255 characters, its start unknown past the word read",
+        {record_out_of_step, "a texture name line longer than 255 characters, its start unknown past the word read",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>",
                                "  texture {\n    WALL_A // " + std::string(280, 'n') + "\n  }\n",
                                "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
          11,
          "\"" + std::string(29, 'n') + "\", a later part of line 11 (zandrel reads a longer line in pieces of 255), "
          "is read as the close of the texture block of the box at line 8, so the translate on line 15 is not applied"},
-        {"transform lines before the texture block",
+        {record_out_of_step, "transform lines before the texture block",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "",
                                "  scale <2, 2, 2>\n  rotate <0, 0, 45>\n  translate  <8, 0, 0>\n"
                                "  texture {\n    WALL_A\n  }\n"),
@@ -83,68 +85,68 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
          "\"  scale <2, 2, 2>\", the box's scale line, is read as the opening of the texture block of the box at line "
          "8, so its texture name is \"rotate\" (from line 11) where the scene has \"WALL_A\" and the scale on line 10, "
          "the rotate on line 11 and the translate on line 12 are not applied"},
-        {"a texture block without its }",
+        {record_out_of_step, "a texture block without its }",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n",
                                "  scale 2\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n"),
          12,
          "\"  scale 2\", the box's scale line (the texture block has no \"}\" of its own), is read as the close of the "
          "texture block of the box at line 8, so the scale on line 12 is not applied"},
-        {"a blank line that uses up a transform line",
+        {record_out_of_step, "a blank line that uses up a transform line",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
                                "\n  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
          13, "\"\", a blank line, is read as the 1st transform line of the box at line 8, so the translate on line 16 "
              "is not applied"},
-        {"numbers without commas", good_camera + top_box("A", "<-144 -144 -16>, <144 144 0>"), 9,
+        {corners_without_commas, "numbers without commas", good_camera + top_box("A", "<-144 -144 -16>, <144 144 0>"), 9,
          "gives its numbers without commas between them, so zandrel takes x1 -144, y1 144, z1 16, x2 144, y2 44 and "
          "z2 0 (0: no box before gave it): write each vector as <x, y, z>"},
-        {"a texture block whose brace begins the next line",
+        {texture_brace_read_as_name, "a texture block whose brace begins the next line",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture\n  {\n    WALL_A\n  }\n"), 11,
          "\"{\" on line 11, the brace of the texture block whose \"texture\" stands alone on line 10, is read as the "
          "texture name of the box at line 8, so its texture name is \"{\" (from line 11) where the scene has "
          "\"WALL_A\""},
-        {"a texture name with the block's } against it",
+        {record_out_of_step, "a texture name with the block's } against it",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A}\n",
                                "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
          11,
          "\"    WALL_A}\", the texture's name with the block's \"}\" after it, is read as the rest of the texture "
          "name's line of the box at line 8, so its texture name is \"WALL_A}\" (from line 11) where the scene has "
          "\"WALL_A\""},
-        {"a texture name with a comma against it",
+        {texture_word_otherwise, "a texture name with a comma against it",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A,\n  }\n"), 11,
          "zandrel takes the word \"WALL_A,\" on line 11 as the texture name of the box at line 8, where the scene's "
          "texture name is \"WALL_A\""},
-        {"a box whose brace begins the next line", good + "box\n{\n  <0, 0, 0>, <8, 8, 8>\n}\n", 17,
+        {box_not_an_opener, "a box whose brace begins the next line", good + "box\n{\n  <0, 0, 0>, <8, 8, 8>\n}\n", 17,
          "\"box\" opens a box that zandrel does not convert"},
-        {"a box in a branch the scene leaves out", good + "#if (false)\n" + top_box("Off") + "#end\n", 18,
+        {in_left_out_branch, "a box in a branch the scene leaves out", good + "#if (false)\n" + top_box("Off") + "#end\n", 18,
          "box \"Off\" stands in the #if on line 17, which the scene leaves out: zandrel converts it all the same"},
-        {"a box in a loop", good + "#for (I, 1, 3)\n" + top_box("Step") + "#end\n", 18,
+        {in_loop, "a box in a loop", good + "#for (I, 1, 3)\n" + top_box("Step") + "#end\n", 18,
          "box \"Step\" stands in the loop of the #for on line 17: zandrel converts it once, as written, where the "
          "scene makes it once for every turn of the loop"},
-        {"a } too many in a box record",
+        {statement_outside_objects, "a } too many in a box record",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n  }\n",
                                "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
          14,
          "\"  scale <1, 1, 1>\" stands outside any object, where POV-Ray stops with an error: the box on line 8 "
          "closes on line 13 before it, so if the line is that object's, a \"}\" too many ends it early"},
-        {"a group's transform, with a light in the group that zandrel does not convert",
+        {group_transform_not_carried, "a group's transform, with a light in the group that zandrel does not convert",
          good_camera + "union { // G\n" + nested_box("A") + "  light_source {   // Bulb\n    <0, 0, 8>\n"
                        "    color rgb <1, 1, 1>\n  }\n  translate <32, 0, 0>\n}\n",
          22, "so box \"A\" stays where it would be without it;"},
-        {"a declared number in a translation",
+        {transform_short, "a declared number in a translation",
          good_camera + "#declare W = 64;\n" +
              top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
                      "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <W, 0, 0>\n"),
          16, "gives 0 of its 3 offsets, so it takes x 0, y 0 and z 0, as no vector translation came before, where the "
              "scene means translate <64, 0, 0>"},
-        {"a location given without its vector written out",
+        {point_not_a_vector, "a location given without its vector written out",
          lines({"camera {  // Cam", "  location 64*x", "", "", "", "", "}"}) + top_box("A"), 2,
          "\"  location 64*x\", the location line of the camera at line 1, gives the point as <64, 0, 0> without "
          "writing out its vector, while zandrel reads the characters in the places of \"<x, y, z>\", so it puts it "
          "at 4 0 0: write the vector as <x, y, z>"},
-        {"a light's red component, shown as written",
+        {colour_without_rgb, "a light's red component, shown as written",
          good + lines({"light_source {   // L", "  <0, 0, 64>", "  color <0.4, 0.5, 0.5>", "}"}), 19,
          "so the light gets brightness 250 where its red component 0.4 gives 200"},
-        {"a box opener taken as a texture word",
+        {opener_read_by_record, "a box opener taken as a texture word",
          good_camera + "box { // A\n  <0, 0, 0>, <64, 32, 16>\n}\n" + top_box("B"), 11,
          "\"box { // B\" opens a box, but zandrel reads its first word, \"box\", as the texture name of the box at line "
          "8, so this box is not converted"},
@@ -152,6 +154,7 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
     for (const auto& c : cases) {
         report r = check(c.scene);
         EXPECT_NE(warning_at(r.out, c.line).find(c.says), std::string::npos) << c.what << "\n" << r.out;
+        EXPECT_EQ(ids_at(r, c.line), std::vector<finding_id>{c.id}) << c.what << "\n" << r.out;
     }
 }
 
@@ -219,10 +222,16 @@ TEST(check, near_miss_openers_are_named_with_what_they_need)
     };
     // The object stands on line 17, after the good camera and box; a skipped
     // box's own lines get no warning of their own.
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         expect_report(good + c.object,
                       "scene.pov:17: warning: " + c.warning + "\nscene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                       1);
+        const finding_id id = c.warning.find(" box opener") != std::string::npos ? finding_id::box_opener_near_miss
+                              : c.warning.find(" camera opener") != std::string::npos
+                                  ? finding_id::camera_opener_near_miss
+                                  : finding_id::light_opener_near_miss;
+        EXPECT_EQ(ids_at(check(good + c.object), 17), std::vector<finding_id>{id}) << c.warning;
+    }
 }
 
 TEST(check, an_opener_read_as_a_line_of_the_object_before_is_swallowed)
@@ -267,6 +276,9 @@ TEST(check, an_opener_read_as_a_line_of_the_object_before_is_swallowed)
     for (const auto& c : first_lines) {
         report r = check(c.scene);
         EXPECT_NE(warning_at(r.out, c.line).find(c.says), std::string::npos) << c.scene << "\n" << r.out;
+        const std::vector<finding_id> ids = ids_at(r, c.line);
+        ASSERT_FALSE(ids.empty()) << r.out;
+        EXPECT_EQ(ids.front(), finding_id::opener_read_by_record) << r.out;
     }
 
     // Lights the scene never closes: the first reads the next two, which the
@@ -282,39 +294,41 @@ TEST(check, an_opener_read_as_a_line_of_the_object_before_is_swallowed)
 
 TEST(check, transform_lines_read_otherwise_than_meant_say_why)
 {
+    using enum finding_id;
     struct {
+        finding_id id;
         bool nested;
         std::string line;
         std::string why;
     } cases[] = {
-        {false, "  translate <64, 64, 0>",
+        {translate_one_blank, false, "  translate <64, 64, 0>",
          "changes nothing: a vector translation at the top level needs two blanks before \"<\" (\"  translate  <\"); "
          "with one it is read as a one-axis translation, which finds no number, so the box is not moved"},
-        {false, "\tscale <2, 2, 2>", "changes nothing: it is indented by a tab, where a transform line begins with two blanks"},
-        {false, "   scale <2, 2, 2>",
+        {transform_indented_by_tab, false, "\tscale <2, 2, 2>", "changes nothing: it is indented by a tab, where a transform line begins with two blanks"},
+        {transform_indented_otherwise, false, "   scale <2, 2, 2>",
          "changes nothing: it is indented by 3 blanks, where a transform line begins with two blanks"},
-        {false, "  matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0>",
+        {transform_never_applied, false, "  matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0>",
          "changes nothing: zandrel applies only scale, rotate and translate lines, not \"matrix\""},
-        {false, "  translate 8*w",
+        {translate_without_axis, false, "  translate 8*w",
          "changes nothing: a one-axis translation needs a number and an axis letter x, y or z (\"translate 8*x\"), so "
          "the box is not moved"},
-        {false, "  Scale <2, 2, 2>", "changes nothing: zandrel takes the words scale, rotate and translate in small "
+        {transform_in_capitals, false, "  Scale <2, 2, 2>", "changes nothing: zandrel takes the words scale, rotate and translate in small "
                                      "letters only"},
-        {true, "  scale <2, 2, 2>", "changes nothing: it is indented by 2 blanks, where a transform line begins with four blanks"},
-        {true, "    translate  <64, 0, 0>",
+        {transform_indented_otherwise, true, "  scale <2, 2, 2>", "changes nothing: it is indented by 2 blanks, where a transform line begins with four blanks"},
+        {translate_more_blanks, true, "    translate  <64, 0, 0>",
          "changes nothing: a vector translation inside a group needs one blank before \"<\" (\"    translate <\"); "
          "with more it is read as a one-axis translation, which finds no number, so the box is not moved"},
-        {false, "  translate 8",
+        {translate_number_alone, false, "  translate 8",
          "changes nothing: a number alone stands for all three axes, so the scene moves the box by <8, 8, 8>, while "
          "zandrel reads the line as a one-axis translation without its axis letter, so the box is not moved; write "
          "the vector out"},
-        {false, "  translate x*64",
+        {translate_axis_first, false, "  translate x*64",
          "changes nothing: zandrel reads a one-axis translation with its number first (\"translate 8*x\"); with the "
          "axis first it finds no number, so the box is not moved"},
-        {false, "  rotate 30",
+        {rotate_without_axis, false, "  rotate 30",
          "names no axis x, y or z after its angle, so it turns nothing, as no rotate line came before, where the "
          "scene turns it by <30, 30, 30> (a number alone stands for all three axes)"},
-        {false, "\xC2\xA0 scale <2, 2, 2>",
+        {transform_begins_with_space, false, "\xC2\xA0 scale <2, 2, 2>",
          "changes nothing: it begins with a no-break space (\\u00A0), which zandrel does not take as a blank, where a "
          "transform line begins with two blanks"},
     };
@@ -334,6 +348,7 @@ TEST(check, transform_lines_read_otherwise_than_meant_say_why)
                           "\", the 1st transform line of the box at line " + opener + ", " + c.why +
                           "\nscene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                       1);
+        EXPECT_EQ(ids_at(check(scene + good_camera), c.nested ? 7 : 6), std::vector<finding_id>{c.id}) << c.line;
     }
 
     // "  translate  8*x", two blanks and one axis, moves along x: it is no
