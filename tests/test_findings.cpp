@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "check/decimal_comma.h"
 #include "check/findings.h"
 #include "check/report.h"
 
@@ -123,4 +124,21 @@ TEST(findings, a_finding_renders_with_its_parts)
     EXPECT_EQ(rendered(make_finding(3, finding_id::utf8_mark, part(part_id::skips_opener_on_line_1, choose_camera))),
               "the scene begins with a UTF-8 byte-order mark, which zandrel reads as part of line 1, so the camera "
               "opened on line 1 is skipped; save the scene without a byte-order mark");
+}
+
+TEST(findings, a_comma_with_a_digit_against_it_may_be_a_decimal_comma)
+{
+    struct {
+        std::string_view line;
+        std::size_t comma;
+        bool decimal;
+    } cases[] = {
+        {"<64,5, 16>", 3, true}, {"<64, 5, 16>", 3, false}, {"<64,-5>", 3, false}, {"<64,", 3, false},
+        {"<1,2,3>", 4, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(comma_without_blank(c.line, c.comma), c.decimal) << c.line;
+        const std::string terminated(c.line);
+        EXPECT_EQ(comma_without_blank(terminated.c_str() + c.comma), c.decimal) << c.line;
+    }
 }
