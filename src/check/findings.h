@@ -43,21 +43,49 @@ struct finding_arg;
 
 // A part with its own arguments.
 struct phrase {
-    part_id id;
+    part_id id{};
     std::vector<finding_arg> args;
+
+    // Out of line, as for the other two: findings are few, the places that
+    // make them many.
+    phrase();
+    phrase(part_id id, std::vector<finding_arg> args);
+    phrase(phrase&&) noexcept;
+    phrase(const phrase&);
+    phrase& operator=(phrase&&) noexcept;
+    phrase& operator=(const phrase&);
+    ~phrase();
 };
 
 // An argument: a whole number (also what a %select or %plural picks by), a
 // scene number, a text, or parts (one, none, or a list to be joined).
 struct finding_arg {
     std::variant<long long, double, std::string, std::vector<phrase>> value;
+
+    explicit finding_arg(long long n);
+    explicit finding_arg(double v);
+    explicit finding_arg(std::string text);
+    explicit finding_arg(std::vector<phrase> parts);
+    finding_arg(finding_arg&&) noexcept;
+    finding_arg(const finding_arg&);
+    finding_arg& operator=(finding_arg&&) noexcept;
+    finding_arg& operator=(const finding_arg&);
+    ~finding_arg();
 };
 
 struct finding {
-    finding_id id;
+    finding_id id{};
     long line = 0;  // the scene line it is about; 0 for the whole scene
     std::vector<finding_arg> args;
     std::vector<finding> notes;  // related lines, printed right after it
+
+    finding();
+    finding(finding_id id, long line, std::vector<finding_arg> args);
+    finding(finding&&) noexcept;
+    finding(const finding&);
+    finding& operator=(finding&&) noexcept;
+    finding& operator=(const finding&);
+    ~finding();
 
     bool is_warning() const { return severity_of(id) == severity::warning; }
 };
@@ -68,77 +96,61 @@ using findings_out = std::vector<finding>;
 enum object_choice : int { choose_box, choose_camera, choose_light, choose_object };
 
 // ---- making findings --------------------------------------------------------
+// Out of line, so that each call site stays a few calls: findings are few,
+// call sites many.
+
+finding_arg whole_number_arg(long long n);
+finding_arg arg_of(double v);
+finding_arg arg_of(std::string_view text);
+finding_arg arg_of(const char* text);
+finding_arg arg_of(std::string text);
+finding_arg arg_of(phrase p);
+finding_arg arg_of(std::vector<phrase> list);
+finding_arg arg_of(finding_arg a);
 
 // Whole numbers, and the choices a %select takes.
 template <typename T>
     requires std::integral<T> || std::is_enum_v<T>
 finding_arg arg_of(T n)
 {
-    return {static_cast<long long>(n)};
+    return whole_number_arg(static_cast<long long>(n));
 }
-inline finding_arg arg_of(double v)
-{
-    return {v};
-}
-inline finding_arg arg_of(std::string_view text)
-{
-    return {std::string(text)};
-}
-inline finding_arg arg_of(const char* text)
-{
-    return {std::string(text)};
-}
-inline finding_arg arg_of(std::string text)
-{
-    return {std::move(text)};
-}
-inline finding_arg arg_of(phrase p)
-{
-    std::vector<phrase> one;
-    one.push_back(std::move(p));
-    return {std::move(one)};
-}
-inline finding_arg arg_of(std::vector<phrase> list)
-{
-    return {std::move(list)};
-}
-inline finding_arg arg_of(finding_arg a)
-{
-    return a;
-}
+
+std::vector<finding_arg> no_args(std::size_t count);
+void append_arg(std::vector<finding_arg>& args, finding_arg a);
 
 template <typename... A>
 std::vector<finding_arg> args_of(A&&... args)
 {
-    std::vector<finding_arg> out;
-    out.reserve(sizeof...(A));
-    (out.push_back(arg_of(std::forward<A>(args))), ...);
+    std::vector<finding_arg> out = no_args(sizeof...(A));
+    (append_arg(out, arg_of(std::forward<A>(args))), ...);
     return out;
 }
+
+phrase make_phrase(part_id id, std::vector<finding_arg> args);
 
 template <typename... A>
 phrase part(part_id id, A&&... args)
 {
-    return {id, args_of(std::forward<A>(args)...)};
+    return make_phrase(id, args_of(std::forward<A>(args)...));
 }
 
 // No part: an optional piece of a text left out.
-inline std::vector<phrase> no_part()
-{
-    return {};
-}
+std::vector<phrase> no_part();
+
+finding make_finding_of(long line, finding_id id, std::vector<finding_arg> args);
+finding& add_finding(findings_out& out, finding f);
 
 template <typename... A>
 finding make_finding(long line, finding_id id, A&&... args)
 {
-    return {id, line, args_of(std::forward<A>(args)...), {}};
+    return make_finding_of(line, id, args_of(std::forward<A>(args)...));
 }
 
 template <typename... A>
 finding& add(findings_out& out, long line, finding_id id, A&&... args)
 {
-    out.push_back(make_finding(line, id, std::forward<A>(args)...));
-    return out.back();
+    return add_finding(out, make_finding_of(line, id, args_of(std::forward<A>(args)...)));
 }
 
 // How many kinds of finding and of part the table declares: the ids run
