@@ -134,7 +134,7 @@ std::optional<phrase> slanted_face(const std::array<point, 8>& p)
             low = std::min(low, p[static_cast<std::size_t>(corner)][axis]);
             high = std::max(high, p[static_cast<std::size_t>(corner)][axis]);
         }
-        return part(part_id::face_slanted, part(part_id::axis, axis), low, high);
+        return part(part_id::face_slanted, axis, low, high);
     }
     return std::nullopt;
 }
@@ -156,7 +156,7 @@ std::vector<phrase> moved_faces(const std::array<point, 8>& p)
         const double whole = std::round(value);
         const long long written = p[static_cast<std::size_t>(face[0])][axis];
         if (static_cast<double>(written) != whole && std::fabs(value - whole) < 2e-8 * std::max(1.0, std::fabs(whole)))
-            moved.push_back(part(part_id::face_moved, part(part_id::axis, axis), static_cast<long long>(whole), written));
+            moved.push_back(part(part_id::face_moved, axis, static_cast<long long>(whole), written));
     }
     return moved;
 }

@@ -431,11 +431,12 @@ void add_out_of_step(const zandrel_record& z, const box_block& b, const scene_re
 // values read otherwise, a brush out of range or flat is that finding's
 // consequence, and only the slant of a turn, which comes of the cut alone,
 // is told.
-void add_brush_warnings(const zandrel_record& z, findings_out& out, bool slant_only = false)
+void add_brush_warnings(zandrel_record& z, findings_out& out, bool slant_only = false)
 {
-    for (const finding& f : z.brush_warnings)
+    for (finding& f : z.brush_warnings)
         if (!slant_only || f.id == brush_off_by_square_turn)
-            out.push_back(f);
+            out.push_back(std::move(f));
+    z.brush_warnings.clear();
 }
 
 void report_cut_off(const zandrel_record& z, findings_out& out)
@@ -452,7 +453,7 @@ void report_cut_off(const zandrel_record& z, findings_out& out)
 
 }  // namespace
 
-bool compare_plain_box(const zandrel_record& z, const plain_box& b, findings_out& out)
+bool compare_plain_box(zandrel_record& z, const plain_box& b, findings_out& out)
 {
     if (z.failed_reads != 0 || z.piece_count != 8 || z.transform_count != 3 || z.corner_scan.numbers != 6)
         return false;
@@ -476,7 +477,7 @@ bool compare_plain_box(const zandrel_record& z, const plain_box& b, findings_out
     return true;
 }
 
-void compare_box(const zandrel_record& z, const box_block& block, const scene_reading& r, findings_out& out)
+void compare_box(zandrel_record& z, const box_block& block, const scene_reading& r, findings_out& out)
 {
     if (reads_as_written(z, block)) {
         add_brush_warnings(z, out);

@@ -13,12 +13,13 @@
 // ---- boxes (compare_box.cpp) ----------------------------------------------
 
 // A box zandrel converted, against the box block the scene has on its line.
-void compare_box(const zandrel_record& z, const box_block& b, const scene_reading& r, findings_out& out);
+// The findings of its brush are taken from the record.
+void compare_box(zandrel_record& z, const box_block& b, const scene_reading& r, findings_out& out);
 // A box record read whole in the modeller's layout: when zandrel read each of
 // its lines as what the layout has there, in the plain forms it reads as
 // written, the brush is the scene's box and only the brush's own findings
 // remain, which this adds; false, and nothing added, otherwise.
-bool compare_plain_box(const zandrel_record& z, const plain_box& b, findings_out& out);
+bool compare_plain_box(zandrel_record& z, const plain_box& b, findings_out& out);
 
 // ---- cameras and light sources (compare_entities.cpp) ----------------------
 

@@ -84,6 +84,7 @@ phrase::~phrase() = default;
 finding_arg::finding_arg(long long n) : value(n) {}
 finding_arg::finding_arg(double v) : value(v) {}
 finding_arg::finding_arg(std::string text) : value(std::move(text)) {}
+finding_arg::finding_arg(phrase part) : value(std::move(part)) {}
 finding_arg::finding_arg(std::vector<phrase> parts) : value(std::move(parts)) {}
 finding_arg::finding_arg(finding_arg&&) noexcept = default;
 finding_arg::finding_arg(const finding_arg&) = default;
@@ -129,9 +130,7 @@ finding_arg arg_of(std::string text)
 
 finding_arg arg_of(phrase p)
 {
-    std::vector<phrase> one;
-    one.push_back(std::move(p));
-    return finding_arg(std::move(one));
+    return finding_arg(std::move(p));
 }
 
 finding_arg arg_of(std::vector<phrase> list)

@@ -58,13 +58,14 @@ struct phrase {
 };
 
 // An argument: a whole number (also what a %select or %plural picks by), a
-// scene number, a text, or parts (one, none, or a list to be joined).
+// scene number, a text, a part, or parts (none, or a list to be joined).
 struct finding_arg {
-    std::variant<long long, double, std::string, std::vector<phrase>> value;
+    std::variant<long long, double, std::string, phrase, std::vector<phrase>> value;
 
     explicit finding_arg(long long n);
     explicit finding_arg(double v);
     explicit finding_arg(std::string text);
+    explicit finding_arg(phrase part);
     explicit finding_arg(std::vector<phrase> parts);
     finding_arg(finding_arg&&) noexcept;
     finding_arg(const finding_arg&);

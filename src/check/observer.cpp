@@ -105,11 +105,19 @@ zandrel_record& current(pass_state& ps)
 // ---- helpers for the hooks -----------------------------------------------
 
 // A note of --list, made only when asked for: `make` makes it.
+// Out of the hooks' way: a hook runs for every object, and --list is asked
+// for seldom.
+template <typename Make>
+[[gnu::cold, gnu::noinline]] void push_note(zandrel_record& z, Make make)
+{
+    z.notes.push_back(make());
+}
+
 template <typename Make>
 void note(zandrel_record& z, Make make)
 {
     if (list_objects)
-        z.notes.push_back(make());
+        push_note(z, make);
 }
 
 // The offset and axis letter a one-axis translation takes from its line, by

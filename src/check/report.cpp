@@ -41,6 +41,8 @@ void render_arg(std::string& out, const finding_arg& a)
         out += number_text(*v);
     else if (const std::string* text = std::get_if<std::string>(&a.value))
         out += *text;
+    else if (const phrase* p = std::get_if<phrase>(&a.value))
+        render_template(out, template_of(p->id), p->args);
     else
         render_parts(out, std::get<std::vector<phrase>>(a.value), ", ", true);
 }
@@ -89,6 +91,8 @@ void render_template(std::string& out, std::string_view text, const std::vector<
         } else if (directive == "join") {
             if (const auto* parts = std::get_if<std::vector<phrase>>(&a.value))
                 render_parts(out, *parts, choices, false);
+            else
+                render_arg(out, a);
         }
     }
 }
