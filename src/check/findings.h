@@ -1,7 +1,9 @@
 // The checker's findings as data: each kind declared once in findings.def,
 // with its severity and the template of its text; a finding is its kind, its
 // line and the arguments of its template, and report.cpp alone makes text of
-// them. The code that finds a difference says which kind and with what.
+// them. The code that finds a difference says which kind and with what, and
+// attaches what belongs to the finding (its notes) to the finding add()
+// returns, so that whatever acts on a finding reads data, never a sentence.
 #pragma once
 
 #include <concepts>
