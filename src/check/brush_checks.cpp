@@ -4,16 +4,16 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "box/box_record.h"
 #include "box/brush_writer.h"
-#include "check/report.h"
+#include "check/finding_parts.h"
 #include "common/map_int.h"
 
 namespace {
 
 using point = std::array<long long, 3>;
-constexpr const char* axis_names[] = {"x", "y", "z"};
 
 // The corners as the brush writer writes them: each coordinate cut toward zero.
 std::array<point, 8> written_corners()
@@ -63,46 +63,43 @@ bool unturned_brush_is_sound()
     return in_range;
 }
 
-}  // namespace
-
-std::vector<std::string> check_brush(bool turned, bool square_turns)
+// Most brushes: inside the range, of some size along every axis, and either
+// not turned, when their faces are square to the axes, or turned by other
+// than a multiple of 90 degrees with a plane through every face. Nothing is
+// then wrong with them.
+bool is_sound(const std::array<point, 8>& p, bool turned)
 {
-    std::vector<std::string> warnings;
-    if (!turned && unturned_brush_is_sound())
-        return warnings;
-    std::array<point, 8> p = written_corners();
-    // Most brushes: inside the range, of some size along every axis, and
-    // either not turned, when their faces are square to the axes, or turned
-    // by other than a multiple of 90 degrees with a plane through every face.
-    // Nothing is then wrong with them.
-    if (!(turned && square_turns)) {
-        bool sound = true;
-        for (std::size_t i = 0; i < 3 && sound; ++i) {
-            long long low = p[0][i], high = p[0][i];
-            for (int corner : used_corners) {
-                long long v = p[static_cast<std::size_t>(corner)][i];
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
-            sound = low != high && low >= -32768 && high <= 32767;
+    bool sound = true;
+    for (std::size_t i = 0; i < 3 && sound; ++i) {
+        long long low = p[0][i], high = p[0][i];
+        for (int corner : used_corners) {
+            long long v = p[static_cast<std::size_t>(corner)][i];
+            low = std::min(low, v);
+            high = std::max(high, v);
         }
-        if (sound && turned)
-            for (const auto& face : face_corners)
-                sound = sound && !face_has_no_plane(p, face);
-        if (sound)
-            return warnings;
+        sound = low != high && low >= -32768 && high <= 32767;
     }
+    if (sound && turned)
+        for (const auto& face : face_corners)
+            sound = sound && !face_has_no_plane(p, face);
+    return sound;
+}
 
+// The coordinate farthest beyond the range the map formats hold, or 0.
+long long farthest_out_of_range(const std::array<point, 8>& p)
+{
     long long farthest = 0;
     for (int corner : used_corners)
         for (long long v : p[static_cast<std::size_t>(corner)])
             if ((v < -32768 || v > 32767) && std::llabs(v) > std::llabs(farthest))
                 farthest = v;
-    if (farthest != 0)
-        warnings.push_back("gets a coordinate of " + std::to_string(farthest) +
-                           ", beyond -32768 to 32767, the range the common map formats hold");
+    return farthest;
+}
 
-    std::string axes;  // those along which the brush has no size
+// The axes along which the brush has no size.
+std::vector<phrase> flat_axes(const std::array<point, 8>& p)
+{
+    std::vector<phrase> axes;
     for (std::size_t i = 0; i < 3; ++i) {
         long long low = p[0][i], high = p[0][i];
         for (int corner : used_corners) {
@@ -110,24 +107,15 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
             high = std::max(high, p[static_cast<std::size_t>(corner)][i]);
         }
         if (low == high)
-            axes += (axes.empty() ? "" : " and ") + std::string(axis_names[i]);
+            axes.push_back(part(part_id::axis, i));
     }
-    // A brush that is not turned keeps its faces square to the axes: it is
-    // flat exactly when it has no size along one of them.
-    bool flat = !axes.empty();
-    if (turned)
-        for (const auto& face : face_corners)
-            flat = flat || face_has_no_plane(p, face);
-    if (flat) {
-        warnings.push_back(std::string("comes out flat") +
-                           (axes.empty() ? ", with faces that have no plane"
-                                         : ": its size along " + axes + " is 0 after the cut toward zero") +
-                           "; map compilers drop a brush without volume, so make the box at least 1 unit thick");
-        return warnings;  // a flat brush has no faces to be slanted
-    }
+    return axes;
+}
 
-    if (!turned || !square_turns)
-        return warnings;
+// The first face of a brush turned by multiples of 90 degrees that the cut
+// leaves slanted: its three points not on one axis value.
+std::optional<phrase> slanted_face(const std::array<point, 8>& p)
+{
     for (const auto& face : face_corners) {
         // A face of an unslanted brush has all three points on one axis value.
         std::size_t axis = 0;
@@ -146,19 +134,18 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
             low = std::min(low, p[static_cast<std::size_t>(corner)][axis]);
             high = std::max(high, p[static_cast<std::size_t>(corner)][axis]);
         }
-        warnings.push_back(std::string(square_turn_warning) + "comes out slanted: the turn "
-                           "leaves coordinates a hair off whole numbers and the cut toward zero puts one face at " +
-                           std::string(axis_names[axis]) + " " + std::to_string(low) + " at one end and " +
-                           std::to_string(high) +
-                           " at the other; overlap its neighbours by a unit or more so that no gap (a leak) opens, "
-                           "or give the box its turned corners and no rotate line");
-        return warnings;
+        return part(part_id::face_slanted, axis, low, high);
     }
-    // Unslanted, a face may still be moved whole: a hair below a whole number
-    // the scene's exact turn gives, cut to the number below it (or above it,
-    // below zero). A turn's error is some 2e-10 of the coordinate for every
-    // 90 degrees; a value farther off is the scene's own.
-    std::vector<std::string> moved;
+    return std::nullopt;
+}
+
+// Unslanted, a face may still be moved whole: a hair below a whole number
+// the scene's exact turn gives, cut to the number below it (or above it,
+// below zero). A turn's error is some 2e-10 of the coordinate for every 90
+// degrees; a value farther off is the scene's own.
+std::vector<phrase> moved_faces(const std::array<point, 8>& p)
+{
+    std::vector<phrase> moved;
     for (const auto& face : face_corners) {
         std::size_t axis = 0;
         while (axis < 2 && !(p[static_cast<std::size_t>(face[0])][axis] == p[static_cast<std::size_t>(face[1])][axis] &&
@@ -169,15 +156,45 @@ std::vector<std::string> check_brush(bool turned, bool square_turns)
         const double whole = std::round(value);
         const long long written = p[static_cast<std::size_t>(face[0])][axis];
         if (static_cast<double>(written) != whole && std::fabs(value - whole) < 2e-8 * std::max(1.0, std::fabs(whole)))
-            moved.push_back("its face at " + std::string(axis_names[axis]) + " " +
-                            std::to_string(static_cast<long long>(whole)) + " at " + std::to_string(written));
+            moved.push_back(part(part_id::face_moved, axis, static_cast<long long>(whole), written));
     }
-    if (!moved.empty()) {
-        warnings.push_back(std::string(square_turn_warning) + "comes out a unit off: the turn "
-                           "leaves coordinates a hair off whole numbers and the cut toward zero puts " +
-                           joined(moved) +
-                           "; overlap its neighbours by a unit or more so that no gap (a leak) opens, or give the "
-                           "box its turned corners and no rotate line");
+    return moved;
+}
+
+}  // namespace
+
+std::vector<finding> check_brush(const zandrel_record& z)
+{
+    const bool turned = z.turned, square_turns = z.square_turns;
+    std::vector<finding> warnings;
+    if (!turned && unturned_brush_is_sound())
+        return warnings;
+    std::array<point, 8> p = written_corners();
+    if (!(turned && square_turns) && is_sound(p, turned))
+        return warnings;
+    if (const long long farthest = farthest_out_of_range(p); farthest != 0)
+        add(warnings, z.line(), finding_id::brush_out_of_range, object_named(z), farthest, part(part_id::map_range));
+    std::vector<phrase> axes = flat_axes(p);
+    // A brush that is not turned keeps its faces square to the axes: it is
+    // flat exactly when it has no size along one of them.
+    bool flat = !axes.empty();
+    if (turned)
+        for (const auto& face : face_corners)
+            flat = flat || face_has_no_plane(p, face);
+    if (flat) {
+        add(warnings, z.line(), finding_id::brush_flat, object_named(z),
+            axes.empty() ? part(part_id::faces_without_plane) : part(part_id::flat_along, std::move(axes)));
+        return warnings;  // a flat brush has no faces to be slanted
     }
+    if (!turned || !square_turns)
+        return warnings;
+    if (std::optional<phrase> face = slanted_face(p)) {
+        add(warnings, z.line(), finding_id::brush_off_by_square_turn, object_named(z), part(part_id::slanted),
+            std::move(*face));
+        return warnings;
+    }
+    if (std::vector<phrase> moved = moved_faces(p); !moved.empty())
+        add(warnings, z.line(), finding_id::brush_off_by_square_turn, object_named(z), part(part_id::a_unit_off),
+            std::move(moved));
     return warnings;
 }

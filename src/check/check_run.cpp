@@ -39,10 +39,27 @@ bool run_pass_step(int pass)
     return pass == 0 ? scan_next_box_line() : scan_next_entity_line();
 }
 
+// The report as it is written: where, under what name, the warnings so far,
+// and where the findings printed are kept, if anywhere.
+struct report_out {
+    std::FILE* out;
+    std::string file;
+    std::vector<finding>* kept;
+    long warnings = 0;
+};
+
+void print(report_out& r, finding f)
+{
+    r.warnings += f.is_warning();
+    print_finding(r.out, r.file, f);
+    if (r.kept != nullptr)
+        r.kept->push_back(std::move(f));
+}
+
 // Writes out the waiting findings that no finding still to come can precede:
 // a pass's own findings come in line order once its records are compared,
 // and a finding of pass 1 about line L goes before pass 2's findings about L.
-void print_ready(std::FILE* out, const std::string& file, long& warnings)
+void print_ready(report_out& r)
 {
     for (;;) {
         std::deque<finding>& first = findings_of(0);
@@ -63,8 +80,7 @@ void print_ready(std::FILE* out, const std::string& file, long& warnings)
             return;
         finding f = std::move(findings_of(from).front());
         findings_of(from).pop_front();
-        warnings += f.warning;
-        print_finding(out, file, f);
+        print(r, std::move(f));
     }
 }
 
@@ -163,7 +179,7 @@ bool open_streams(const char* path, const std::string& file, std::FILE* err)
 // Both passes side by side to their ends, the findings printed as they are
 // ready. False when the scene could not be read to its end: `read_error`
 // says why.
-bool run_passes(std::FILE* out, const std::string& file, long& warnings, int& read_error)
+bool run_passes(report_out& r, int& read_error)
 {
     finished = {false, false};
     bool unreadable = false;
@@ -184,14 +200,14 @@ bool run_passes(std::FILE* out, const std::string& file, long& warnings, int& re
         unreadable = pov_in.failed;
         read_error = errno;
         std::swap(pov_in, streams[static_cast<std::size_t>(pass)]);
-        print_ready(out, file, warnings);
+        print_ready(r);
     }
     return !unreadable;
 }
 
 }  // namespace
 
-int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
+int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err, std::vector<finding>* printed)
 {
     bool list = false;
     const char* path = nullptr;
@@ -199,35 +215,30 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err)
         return *status;
     // The file's name as the report shows it: control bytes escaped, so that a
     // finding stays one line.
-    const std::string file = shown_file_name(path);
+    report_out r{out, shown_file_name(path), printed};
 
     reset_scan_state();
     reset_box_state();
-    if (!open_streams(path, file, err))
+    if (!open_streams(path, r.file, err))
         return 2;
     reset_observer(scene, scene_start, list);
-    long warnings = 0;
     int read_error = 0;
-    const bool read = run_passes(out, file, warnings, read_error);
+    const bool read = run_passes(r, read_error);
     close_observer();
     close_streams();
     if (!read) {
-        std::fprintf(err, "zandrel-check: cannot read %s: %s\n", file.c_str(),
+        std::fprintf(err, "zandrel-check: cannot read %s: %s\n", r.file.c_str(),
                      read_error != 0 ? std::strerror(read_error) : "read error");
         return 2;
     }
 
-    for (const finding& f : scene_findings()) {
-        print_finding(out, file, f);
-        warnings += f.warning;
-    }
-    std::fprintf(out, "%s: %s, %s, %s; %s\n", file.c_str(), count_of(counts.brushes, "brush", "brushes").c_str(),
-                 count_of(counts.player_starts, "player start", "player starts").c_str(),
-                 count_of(counts.lights, "light", "lights").c_str(), count_of(warnings, "warning", "warnings").c_str());
+    for (finding& f : scene_findings())
+        print(r, std::move(f));
+    print_summary(out, r.file, counts, r.warnings);
     // A report that could not be written is no report.
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "zandrel-check: cannot write the report: %s\n", std::strerror(errno));
         return 2;
     }
-    return warnings == 0 ? 0 : 1;
+    return r.warnings == 0 ? 0 : 1;
 }

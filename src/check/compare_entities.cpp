@@ -6,6 +6,7 @@
 
 #include "box/transforms.h"
 #include "check/comparisons.h"
+#include "check/finding_parts.h"
 #include "check/openers.h"
 #include "common/map_int.h"
 #include "common/scan_rules.h"
@@ -14,17 +15,7 @@
 
 namespace {
 
-constexpr const char* axis_names[] = {"x", "y", "z"};
-
-void add(findings_out& out, long line, std::string text)
-{
-    out.push_back({line, true, std::move(text), {}});
-}
-
-std::string point_text(const std::array<int, 3>& p)
-{
-    return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-}
+using enum finding_id;
 
 // Where the scene puts the camera or light: its location or position moved by
 // the block's own transforms, as zandrel's arithmetic would do it.
@@ -81,87 +72,57 @@ bool shape_off(const written_value& v)
     return v.shape.bracketed && (v.shape.components != 3 || v.shape.missing_commas);
 }
 
-std::string vector_text(const written_value& v)
-{
-    if (!v.value.known)
-        return "";
-    std::string out = "<";
-    for (int i = 0; i < v.value.size; ++i)
-        out += (i == 0 ? "" : ", ") + number_text(v.value.v[static_cast<std::size_t>(i)]);
-    return out + ">";
-}
-
 // Why the line zandrel read as the location or position gives other numbers
-// than the scene's.
-std::string point_misread(const zandrel_record& z, const read_piece& p, const written_value& v, const scan_seen& scan,
-                          const char* role)
+// than the scene's. `light` picks the position's words over the location's.
+void add_point_misread(findings_out& out, const zandrel_record& z, const read_piece& p, const written_value& v,
+                       const scan_seen& scan, bool light)
 {
-    std::string head = quoted(p.text()) + ", the " + role + " line of " + the_object(z) + ", ";
-    if (v.shape.bracketed && v.shape.missing_commas)
-        return head + "gives its numbers without commas between them, so zandrel puts it at " + point_text(z.origin) +
-               ": write the vector as <x, y, z>";
-    if (v.shape.bracketed && v.shape.components > 3)
-        return head + "has " + std::to_string(v.shape.components) + " numbers, where a point has 3" +
-               (v.shape.comma_without_blank ? " (a decimal comma? the scene's numbers take a point)" : "") +
-               ", so zandrel puts it at " + point_text(z.origin);
-    if (!v.shape.bracketed && v.value.known && (v.value.size == 1 || v.value.size == 3)) {
+    phrase head = part(part_id::point_line_head, p.text(), light, the_object(z));
+    if (v.shape.bracketed && v.shape.missing_commas) {
+        add(out, p.line, point_without_commas, std::move(head), point_part(z.origin));
+    } else if (v.shape.bracketed && v.shape.components > 3) {
+        add(out, p.line, point_too_many_numbers, std::move(head), v.shape.components,
+            v.shape.comma_without_blank ? std::vector<phrase>{part(part_id::decimal_comma)} : no_part(),
+            point_part(z.origin));
+    } else if (!v.shape.bracketed && v.value.known && (v.value.size == 1 || v.value.size == 3)) {
         // "64*x", "5": the scene's point, where zandrel reads characters at
         // the places of "<x, y, z>".
         const std::size_t last = v.value.size == 1 ? 0 : 2;
-        std::string meant = "<";
-        for (std::size_t i = 0; i < 3; ++i)
-            meant += (i == 0 ? "" : ", ") + number_text(v.value.v[std::min(i, last)]);
-        meant += ">";
-        return head + "gives the point as " + meant + " without writing out its vector, while zandrel reads the "
-                      "characters in the places of \"<x, y, z>\", so it puts it at " + point_text(z.origin) +
-               ": write the vector as <x, y, z>";
+        add(out, p.line, point_not_a_vector, std::move(head),
+            vector_part({v.value.v[0], v.value.v[std::min<std::size_t>(1, last)], v.value.v[last]}),
+            point_part(z.origin));
+    } else if (scan.numbers < 3 && !scan.stale) {
+        std::vector<phrase> axes;
+        for (int i = scan.numbers; i < 3; ++i)
+            axes.push_back(part(part_id::axis, i));
+        add(out, p.line, point_short, std::move(head), scan.numbers, std::move(axes), scan.numbers == 2);
+    } else {
+        add(out, p.line, point_read_otherwise, std::move(head), point_part(z.origin), written_vector(v));
     }
-    if (scan.numbers < 3 && !scan.stale)
-        return head + "gives " + std::to_string(scan.numbers) + " of its 3 numbers, so " +
-               joined(std::vector<std::string>(axis_names + scan.numbers, axis_names + 3)) + " " +
-               (scan.numbers == 2 ? "is" : "are") + " 0";
-    return head + "is read as " + point_text(z.origin) + " where the scene has " + vector_text(v);
 }
 
-void report_range(const zandrel_record& z, const char* what, findings_out& out)
+void report_range(const zandrel_record& z, bool light, findings_out& out)
 {
     int farthest = 0;
     for (int v : z.origin)
         if ((v < -32768 || v > 32767) && std::abs(static_cast<long>(v)) > std::abs(static_cast<long>(farthest)))
             farthest = v;
     if (farthest != 0)
-        add(out, z.line(),
-            object_named(z) + " becomes " + what + " at " + point_text(z.origin) + ", with a coordinate of " +
-                std::to_string(farthest) + " beyond -32768 to 32767, the range the common map formats hold");
+        add(out, z.line(), entity_out_of_range, object_named(z), light, point_part(z.origin), farthest,
+            part(part_id::map_range));
 }
 
 void report_cut_off(const zandrel_record& z, findings_out& out)
 {
     int lines = static_cast<int>(z.piece_count) - 1;
-    add(out, z.line(),
-        "the scene ends inside " + the_object(z) + ": it has " + std::to_string(lines) + " of the " +
-            std::to_string(lines + z.failed_reads) + " lines it reads after its opening line");
-}
-
-std::string moves_text(const std::vector<const written_transform*>& moves)
-{
-    std::vector<std::string> parts;
-    for (const written_transform* w : moves)
-        parts.push_back(std::string("the ") +
-                        (w->kind == transform_kind::scale       ? "scale"
-                         : w->kind == transform_kind::rotate    ? "rotate"
-                         : w->kind == transform_kind::translate ? "translate"
-                         : w->kind == transform_kind::matrix    ? "matrix"
-                                                                : "transform") +
-                        " on line " + std::to_string(w->line));
-    return joined(parts);
+    add(out, z.line(), scene_ends_inside, the_object(z), lines, lines + z.failed_reads, no_part());
 }
 
 // Where the location or position went wrong: the line read for it, or the
 // block's own transforms, which zandrel does not apply.
-void compare_point(const zandrel_record& z, const entity_block& e, const meant_point& m, const char* role,
-                   const char* becomes, findings_out& out)
+void compare_point(const zandrel_record& z, const entity_block& e, const meant_point& m, findings_out& out)
 {
+    const bool light = !e.camera;
     if (!(m.known || m.malformed) || (m.known && m.at == z.origin) || z.piece_count < 2)
         return;
     const read_piece& p = z.pieces[1];
@@ -170,24 +131,21 @@ void compare_point(const zandrel_record& z, const entity_block& e, const meant_p
                       (!e.camera || e.location_keyword_line == p.line);
     if (right_line) {
         bool values_right = v.value.known && !shape_off(v);
-        if (values_right && !m.moves.empty())
-            add(out, m.moves.front()->line,
-                moves_text(m.moves) + " of " + the_object(z) + " " + (m.moves.size() == 1 ? "is" : "are") +
-                    " not applied: zandrel takes the " + role + " as it is written, so " + becomes + " stands at " +
-                    point_text(z.origin) + " where the scene puts it at " + point_text(m.at));
-        else
-            add(out, p.line, point_misread(z, p, v, z.entity_scans[0], role));
+        if (values_right && !m.moves.empty()) {
+            std::vector<phrase> moves;
+            for (const written_transform* w : m.moves)
+                moves.push_back(on_line(*w));
+            add(out, m.moves.front()->line, entity_transforms_not_applied, std::move(moves), the_object(z),
+                m.moves.size() != 1, light, point_part(z.origin), point_part(m.at));
+        } else {
+            add_point_misread(out, z, p, v, z.entity_scans[0], light);
+        }
         return;
     }
-    std::string where = v.present ? "the scene's " + std::string(role) + " " + vector_text(v) + " is on line " +
-                                        std::to_string(v.line)
-                                  : std::string("the scene's ") + object_kind_name(z.kind) + " has no " + role +
-                                        " line, so it stands at 0 0 0";
-    std::string what = e.camera ? "the camera's first line" : "the light's first line";
-    add(out, p.line,
-        quoted(p.text()) + ", " + what + ", is read as its " + role + " line (zandrel takes the first line after the " +
-            "opener as the " + role + ", whatever it says), so " + becomes + " stands at " + point_text(z.origin) +
-            " where " + where + "; put the " + role + " line first");
+    phrase where = v.present ? part(part_id::point_on_line, light, written_vector(v), v.line)
+                             : part(part_id::no_point_line, light);
+    add(out, p.line, first_line_not_point,
+        part(part_id::first_line_as_point, p.text(), light, point_part(z.origin), std::move(where)), light);
 }
 
 // What zandrel's scan "%s %s %c %f" took from a colour line: its two words
@@ -228,17 +186,63 @@ void compare_camera(const zandrel_record& z, const entity_block& e, long first_p
     if (z.failed_reads > 0) {
         report_cut_off(z, out);
     } else {
-        compare_point(z, e, point_meant(e), "location", "the player start", out);
-        report_range(z, "a player start", out);
+        compare_point(z, e, point_meant(e), out);
+        report_range(z, false, out);
     }
     if (z.player_start >= 2 && first_player_start != 0)
-        add(out, z.line(),
-            object_named(z) + " gives the map its " + ordinal(z.player_start) +
-                " player start: the game starts the player at the first, from the camera at line " +
-                std::to_string(first_player_start) +
-                ", while the scene is seen from its last camera, and map compilers warn of more than one; keep one "
-                "camera");
+        add(out, z.line(), second_player_start, object_named(z), z.player_start, first_player_start);
 }
+
+namespace {
+
+// What the scene's colour gives where zandrel's gives another brightness.
+phrase brightness_meant(bool red_known, int meant)
+{
+    return red_known ? part(part_id::plain, meant) : part(part_id::another_brightness);
+}
+
+// The colour line zandrel read, against the scene's colour.
+void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t before, findings_out& out)
+{
+    bool red_known = e.colour_present && !e.colour_is_name && e.colour.present && e.colour.value.known;
+    float red = red_known ? static_cast<float>(e.colour.value.v[0]) : 0.0f;
+    int meant = to_map_int(static_cast<double>(brightness_factor) * static_cast<double>(red));
+    const read_piece* colour = z.piece_count > 2 ? &z.pieces[2] : nullptr;
+    if (colour == nullptr || !e.colour_present || (red_known && meant == z.brightness))
+        return;
+    bool colour_line = e.colour_line == colour->line && colour->starts_line;
+    if (!colour_line) {
+        phrase lost = part(part_id::brightness_against_colour, z.brightness, e.colour_line,
+                           brightness_meant(red_known, meant));
+        finding* position = out.size() > before ? &out[before] : nullptr;
+        if (position != nullptr && position->line == z.pieces[1].line && position->id == first_line_not_point) {
+            // One line out of step: the position's finding names the colour lost with it.
+            position->id = first_lines_not_position_and_colour;
+            position->args = args_of(std::move(position->args.front()), colour->line, std::move(lost));
+        } else {
+            add(out, colour->line, second_line_not_colour, colour->text(), std::move(lost));
+        }
+        return;
+    }
+    phrase head = part(part_id::colour_line_head, colour->text(), the_object(z));
+    colour_read c = trace_colour(colour->text());
+    if (e.colour_is_name) {
+        add(out, colour->line, colour_by_name, std::move(head), e.colour_name, z.brightness);
+    } else if (!e.colour.present) {
+        add(out, colour->line, colour_without_vector, std::move(head), z.brightness);
+    } else if (!red_known) {
+        add(out, colour->line, colour_unreadable, std::move(head), z.brightness);
+    } else if (c.second_word.find('<') != std::string::npos) {
+        add(out, colour->line, e.colour_has_rgb ? colour_against_rgb : colour_without_rgb, std::move(head),
+            part(part_id::second_word_read_as_red, c.second_word,
+                 c.number.empty() ? part(part_id::no_number) : part(part_id::quoted_text, c.number), z.brightness,
+                 e.colour.value.v[0], meant));
+    } else {
+        add(out, colour->line, colour_brightness_otherwise, std::move(head), z.brightness, e.colour.value.v[0], meant);
+    }
+}
+
+}  // namespace
 
 void compare_light(const zandrel_record& z, const entity_block& e, findings_out& out)
 {
@@ -247,67 +251,12 @@ void compare_light(const zandrel_record& z, const entity_block& e, findings_out&
         return;
     }
     const std::size_t before = out.size();
-    compare_point(z, e, point_meant(e), "position", "the light", out);
-    report_range(z, "a light", out);
-
+    compare_point(z, e, point_meant(e), out);
+    report_range(z, true, out);
     // The brightness: 500 times the red component.
-    bool red_known = e.colour_present && !e.colour_is_name && e.colour.present && e.colour.value.known;
-    float red = red_known ? static_cast<float>(e.colour.value.v[0]) : 0.0f;
-    int meant = to_map_int(static_cast<double>(brightness_factor) * static_cast<double>(red));
-    const read_piece* colour = z.piece_count > 2 ? &z.pieces[2] : nullptr;
-    bool colour_line = colour != nullptr && e.colour_present && e.colour_line == colour->line && colour->starts_line;
-    if (colour != nullptr && e.colour_present && (!red_known || meant != z.brightness)) {
-        std::string head = quoted(colour->text()) + ", the colour line of " + the_object(z) + ", ";
-        colour_read c = trace_colour(colour->text());
-        const std::string first_line_tail = "; put the position line first";
-        if (!colour_line && out.size() > before && out[before].line == z.pieces[1].line &&
-            out[before].text.ends_with(first_line_tail)) {
-            // One line out of step: the position's finding names the colour lost with it.
-            std::string& text = out[before].text;
-            text.resize(text.size() - first_line_tail.size());
-            text += ", and it reads line " + std::to_string(colour->line) +
-                    " as its colour line, so the light gets brightness " + std::to_string(z.brightness) +
-                    " where the scene's colour on line " + std::to_string(e.colour_line) +
-                    (red_known ? " gives " + std::to_string(meant) : std::string(" gives another")) +
-                    "; put the position line first and the colour line right after it";
-        } else if (!colour_line) {
-            add(out, colour->line,
-                quoted(colour->text()) + ", the light's second line, is read as its colour line, so the light gets "
-                                         "brightness " +
-                    std::to_string(z.brightness) + " where the scene's colour on line " + std::to_string(e.colour_line) +
-                    (red_known ? " gives " + std::to_string(meant) : std::string(" gives another")) +
-                    "; put the colour line right after the position");
-        } else if (e.colour_is_name) {
-            add(out, colour->line,
-                head + "gives its colour by a name, " + quoted(e.colour_name) +
-                    ", which zandrel cannot read: the light gets brightness " + std::to_string(z.brightness) +
-                    "; write the colour out, as \"color rgb <r, g, b>\"");
-        } else if (!e.colour.present) {
-            add(out, colour->line,
-                head + "gives no vector after its words, so the light gets brightness " + std::to_string(z.brightness));
-        } else if (!red_known) {
-            add(out, colour->line,
-                head + "gives its colour in a form zandrel cannot read, so the light gets brightness " +
-                    std::to_string(z.brightness) + "; write it as \"color rgb <r, g, b>\"");
-        } else if (c.second_word.find('<') != std::string::npos) {
-            std::string number = c.number.empty() ? std::string("no number") : quoted(c.number);
-            add(out, colour->line,
-                head + (e.colour_has_rgb ? "has its vector against \"rgb\"" : "has no \"rgb\" before its vector") +
-                    ": zandrel reads " + quoted(c.second_word) + " as its second word and takes " + number +
-                    " as the red component, so the light gets brightness " + std::to_string(z.brightness) +
-                    " where its red component " + number_text(e.colour.value.v[0]) + " gives " + std::to_string(meant) +
-                    "; write it as \"color rgb <r, g, b>\"");
-        } else {
-            add(out, colour->line,
-                head + "gives the light brightness " + std::to_string(z.brightness) + " where its red component " +
-                    number_text(e.colour.value.v[0]) + " gives " + std::to_string(meant));
-        }
-    }
+    compare_colour(z, e, before, out);
     if (out.size() == before && z.brightness <= 0)
-        add(out, z.line(),
-            object_named(z) + " gets brightness " + std::to_string(z.brightness) +
-                ": the brightness is 500 times the first (red) component of its colour alone, so " +
-                (z.brightness == 0 ? "it lights nothing" : "it darkens") + "; give it a red component above 0");
+        add(out, z.line(), light_without_brightness, object_named(z), z.brightness, z.brightness == 0);
 }
 
 void report_swallowed_entities(const zandrel_record& z, const scene_reading& r, findings_out& out)
@@ -316,19 +265,15 @@ void report_swallowed_entities(const zandrel_record& z, const scene_reading& r, 
         const read_piece& p = z.pieces[i];
         if (!p.starts_line || comment_around(r, p.line) != 0)
             continue;
-        const char* kind = opens_camera(p.chars) ? "camera" : opens_light_source(p.chars) ? "light source" : nullptr;
-        if (kind == nullptr)
+        const bool camera = opens_camera(p.chars);
+        if (!camera && !opens_light_source(p.chars))
             continue;
-        std::string role = p.role == line_role::location   ? "the location line"
-                           : p.role == line_role::position ? "the position line"
-                           : p.role == line_role::colour   ? "the colour line"
-                                                           : "the " + ordinal(static_cast<long>(i)) + " line";
-        finding f{p.line, true,
-                  quoted(p.text()) + " opens a " + kind + ", but zandrel reads the line as " + role + " of " + the_object(z) +
-                      ", so this " + kind + " is not converted",
-                  {}};
-        f.notes.push_back({z.line(), "the " + std::string(object_kind_name(z.kind)) +
-                                         " that reads it begins here; it has fewer lines than it should"});
-        out.push_back(std::move(f));
+        phrase role = p.role == line_role::location   ? part(part_id::role_location)
+                      : p.role == line_role::position ? part(part_id::role_position)
+                      : p.role == line_role::colour   ? part(part_id::role_colour)
+                                                      : part(part_id::role_nth_line, i);
+        finding& f = add(out, p.line, opener_read_by_record, p.text(), camera ? choose_camera : choose_light,
+                         part(part_id::line_as, std::move(role)), the_object(z));
+        f.notes.push_back(make_finding(z.line(), reader_begins_here, choice_of(z.kind)));
     }
 }

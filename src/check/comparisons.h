@@ -10,17 +10,16 @@
 #include "check/records.h"
 #include "check/scene_structure.h"
 
-using findings_out = std::vector<finding>;
-
 // ---- boxes (compare_box.cpp) ----------------------------------------------
 
 // A box zandrel converted, against the box block the scene has on its line.
-void compare_box(const zandrel_record& z, const box_block& b, const scene_reading& r, findings_out& out);
+// The findings of its brush are taken from the record.
+void compare_box(zandrel_record& z, const box_block& b, const scene_reading& r, findings_out& out);
 // A box record read whole in the modeller's layout: when zandrel read each of
 // its lines as what the layout has there, in the plain forms it reads as
 // written, the brush is the scene's box and only the brush's own findings
 // remain, which this adds; false, and nothing added, otherwise.
-bool compare_plain_box(const zandrel_record& z, const plain_box& b, findings_out& out);
+bool compare_plain_box(zandrel_record& z, const plain_box& b, findings_out& out);
 
 // ---- cameras and light sources (compare_entities.cpp) ----------------------
 
@@ -35,8 +34,8 @@ void report_swallowed_entities(const zandrel_record& z, const scene_reading& r, 
 // An object zandrel converted where the scene has none: `comment_line` is
 // where the comment it stands in opens, 0 when it stands in none.
 void report_phantom(const zandrel_record& z, long comment_line, findings_out& out);
-// Where a box zandrel converted stands in the scene: a declaration, a hole
-// of a difference, an intersection.
+// Where a box zandrel converted stands in the scene: a directive block, a
+// hole of a difference, an intersection.
 void report_box_context(const zandrel_record& z, const object_opening& o, findings_out& out);
 // A box of the scene that zandrel does not convert. `reader` is the record
 // that read its line as one of its own, if one did.
@@ -55,7 +54,7 @@ void report_other_object(const object_opening& o, std::string_view line, finding
 // Whether zandrel's second pass takes the camera or light source opened so as one.
 bool converts_entity(const object_opening& o, std::string_view line);
 // A camera or light source of the scene, as pass 1 sees it: one that does not
-// begin its line, or one that stands in a declaration.
+// begin its line, or one that stands in a directive block.
 void report_entity_context(const object_opening& o, std::string_view line, findings_out& out);
 
 // A group's own transform: `boxes` names the boxes of the group zandrel

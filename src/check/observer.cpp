@@ -11,6 +11,8 @@
 #include "box/transforms.h"
 #include "check/brush_checks.h"
 #include "check/comparisons.h"
+#include "check/finding_parts.h"
+#include "check/observer_state.h"
 #include "check/openers.h"
 #include "check/records.h"
 #include "check/scene_structure.h"
@@ -21,32 +23,11 @@
 
 int observed_pass = 0;
 map_counts counts;
-
-namespace {
-
 bool list_objects = false;
-// A scene that zandrel cannot read at all: lines that end in a CR alone, or
-// UTF-16. One warning says so; the rest would all be its consequences.
 bool cr_only = false;
 bool utf16 = false;
-
-// A record and what is known of the scene at its line.
-struct tracked_record {
-    zandrel_record z;
-    bool matched = false;  // the scene's reading found its object there
-    object_opening opening;
-    bool done = false;     // compared, its findings out
-    bool openers_told = false;  // the openers it read as its lines told of
-    long last_line = 0;    // the last line it read
-};
-
-// What the step being read has seen so far, beyond its record.
-struct step_state {
-    bool last_read_failed = false;
-    int roles_after_word = 0;  // lines still to take the texture word's roles
-    bool corner_seen = false;
-    scan_seen last_scan;
-};
+std::array<pass_state, 2> pass_states;
+box_state_sources box_sources;
 
 // Back to an empty record, its buffers kept: every line of the scene passes
 // through one.
@@ -77,53 +58,7 @@ void clear_record(tracked_record& t)
     t.last_line = 0;
 }
 
-// Where each value of the run-long box state was last set: a scene line, or
-// 0 when nothing has set it yet.
-struct box_state_sources {
-    std::array<long, 6> corners{};  // the box whose corner line gave it
-    std::array<long, 3> scale{};
-    std::array<long, 3> offsets{};
-    long angles = 0;
-};
-
-struct group_entry {
-    long line;
-    group_members members;
-};
-
-struct pass_state {
-    long next_line = 1;
-    bool at_line_start = true;
-    std::uint32_t line_offset = 0;  // where in its line the next piece begins
-    std::deque<finding> findings;
-    step_state step;
-    tracked_record* current = nullptr;  // the record of the step being read
-    std::deque<tracked_record*> records;  // waiting for the scene's reading, or kept to look up
-    std::vector<std::unique_ptr<tracked_record>> pool;
-    std::vector<tracked_record*> spare;
-    scene_reading scene;
-    long point_entities = 0;
-    long first_player_start = 0;  // the line of the camera the game starts the player at
-    std::vector<group_entry> groups;  // pass 1: the groups open in the scene's reading
-    // Pass 1: the declarations whose boxes, camera or light zandrel converts where they stand.
-    // The map's copy is the scene's where a placement leaves it as declared;
-    // one never so placed is told with the scene's findings.
-    struct declared_object {
-        std::string name;  // the declaration's
-        long line;         // where it is declared
-        std::string object;  // the first object of it zandrel converts, as named
-        bool placed_as_declared;
-    };
-    std::deque<declared_object> declared_objects;
-};
-
-std::array<pass_state, 2> passes;
-box_state_sources sources;
-
-pass_state& pass()
-{
-    return passes[static_cast<std::size_t>(observed_pass)];
-}
+namespace {
 
 // A whole multiple of 90 degrees, as fmod(angle, 90) == 0 says, without its
 // cost for most angles: below 2^40 the quotient is a whole number k exactly
@@ -135,28 +70,6 @@ bool is_square_angle(double angle)
     const double quotient = angle / 90.0;
     const auto whole = static_cast<double>(static_cast<long long>(quotient));
     return whole == quotient && whole * 90.0 == angle;
-}
-
-// ---- findings in line order ---------------------------------------------
-
-void put_finding(pass_state& ps, finding f)
-{
-    if ((cr_only || utf16) && f.warning)
-        return;  // the one finding about the file says it all
-    auto at = ps.findings.end();
-    while (at != ps.findings.begin() && std::prev(at)->line > f.line)
-        --at;
-    ps.findings.insert(at, std::move(f));
-}
-
-void put_findings(pass_state& ps, findings_out& out)
-{
-    if (out.empty())
-        return;
-    std::stable_sort(out.begin(), out.end(), [](const finding& a, const finding& b) { return a.line < b.line; });
-    for (finding& f : out)
-        put_finding(ps, std::move(f));
-    out.clear();
 }
 
 // ---- records --------------------------------------------------------------
@@ -190,272 +103,22 @@ zandrel_record& current(pass_state& ps)
     return ps.current->z;
 }
 
-tracked_record* record_at(pass_state& ps, long line, std::uint32_t column)
-{
-    for (tracked_record* t : ps.records) {
-        const read_piece& p = t->z.first();
-        if (!t->done && !t->matched && p.line == line && column >= p.column && column < p.column + 255)
-            return t;
-    }
-    return nullptr;
-}
-
-// The record that read this line as one of its own (its opener aside).
-const zandrel_record* reader_of(const pass_state& ps, long line)
-{
-    for (const tracked_record* t : ps.records) {
-        const zandrel_record& z = t->z;
-        for (std::size_t i = 1; i < z.piece_count; ++i)
-            if (z.pieces[i].line == line && z.pieces[i].starts_line)
-                return &z;
-        if (z.word_found && z.word_line == line)
-            return &z;
-    }
-    return nullptr;
-}
-
-void finish_record(pass_state& ps, tracked_record& t, findings_out& out)
-{
-    for (finding& n : t.z.notes)
-        out.push_back(std::move(n));
-    t.z.notes.clear();
-    t.done = true;
-    put_findings(ps, out);
-}
-
-// ---- the scene's reading, in step with the pass --------------------------
-
-// A box the groups open around it hold, named as they are reported only if
-// a group's transform is: the first few of each.
-void count_group_member(pass_state& ps, const zandrel_record& z)
-{
-    std::string name;
-    bool named = false;
-    for (group_entry& g : ps.groups) {
-        group_members& m = g.members;
-        if (m.named < m.names.size()) {
-            if (!named)
-                name = object_name(z.first().text()), named = true;
-            m.names[m.named] = name;
-            m.lines[m.named++] = z.line();
-        }
-        ++m.boxes;
-    }
-}
-
-constexpr std::size_t most_declared_objects = 4096;
-
-// An object zandrel converts where its declaration stands, `named` as the
-// report names it; the first of a declaration of several boxes stands for all.
-void note_declared(pass_state& ps, const object_opening& o, std::string named)
-{
-    for (const auto& d : ps.declared_objects)
-        if (d.name == o.declared_as && d.line == o.declared_at)
-            return;
-    if (ps.declared_objects.size() == most_declared_objects)
-        ps.declared_objects.pop_front();
-    ps.declared_objects.push_back({o.declared_as, o.declared_at, std::move(named), false});
-}
-
-// A use of declared objects that leaves them as declared, "object { NAME }"
-// or "camera { NAME }": the copy zandrel converts where they are declared.
-// Coincident copies are one solid: one brush stands for all.
-bool takes_declared_copy(pass_state& ps, const std::string& name)
-{
-    for (auto it = ps.declared_objects.rbegin(); it != ps.declared_objects.rend(); ++it)
-        if (it->name == name) {
-            it->placed_as_declared = true;
-            return true;
-        }
-    return false;
-}
-
-void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
-{
-    switch (e.kind) {
-    case scene_event::opened: {
-        const object_opening& o = *e.opening;
-        switch (o.kind) {
-        case object_kind::box:
-            if (tracked_record* t = record_at(ps, o.line, o.column)) {
-                t->matched = true;
-                t->opening = o;
-                if (!o.declared_as.empty() && o.flow == flow_kind::none) {
-                    note_declared(ps, o, object_named(t->z));
-                } else {
-                    report_box_context(t->z, o, out);
-                }
-                if (!o.followed) {
-                    // A box inside another one's block: its lines are not followed.
-                    finish_record(ps, *t, out);
-                }
-                if (o.declared_as.empty())
-                    count_group_member(ps, t->z);
-            } else if (const zandrel_record* reader = reader_of(ps, o.line)) {
-                report_lost_box(o, e.line_text, reader, ps.scene.utf8_mark, out);
-            } else if (o.declared_as.empty()) {
-                report_lost_box(o, e.line_text, nullptr, ps.scene.utf8_mark, out);
-            }
-            break;
-        case object_kind::group:
-            ps.groups.push_back({o.line, {}});
-            break;
-        case object_kind::camera:
-        case object_kind::light:
-            // A light in a group that zandrel converts: one its transform does not reach.
-            if (o.kind == object_kind::light && converts_entity(o, e.line_text))
-                for (group_entry& g : ps.groups)
-                    ++g.members.lights;
-            if (!o.placed.empty() && o.placed_declared_at != 0) {
-                // A use of a declared camera or light: the copy zandrel converts where it is declared.
-                takes_declared_copy(ps, o.placed);
-                break;
-            }
-            if (!o.declared_as.empty() && o.flow == flow_kind::none && converts_entity(o, e.line_text)) {
-                note_declared(ps, o,
-                              std::string(o.kind == object_kind::camera ? "camera" : "light source") +
-                                  (object_name(e.line_text).empty() ? "" : " " + quoted(object_name(e.line_text))));
-                break;
-            }
-            report_entity_context(o, e.line_text, out);
-            break;
-        case object_kind::shape:
-        case object_kind::placement:
-            // At the top level and nowhere left out or repeated: a group around it may move it.
-            if (o.kind == object_kind::placement && o.placed_boxes > 0 && o.placed_as_declared && !o.in_block &&
-                o.flow == flow_kind::none && takes_declared_copy(ps, o.placed))
-                break;  // the copy zandrel converts where the boxes are declared
-            report_other_object(o, e.line_text, out);
-            break;
-        }
-        break;
-    }
-    case scene_event::group_closed:
-        if (!ps.groups.empty() && ps.groups.back().line == e.line)
-            ps.groups.pop_back();
-        break;
-    case scene_event::outside: report_stray(*e.stray, e.line_text, out); break;
-    case scene_event::group_moved:
-        if (!ps.groups.empty())
-            report_group_transform(*e.moved, e.line_text, ps.groups.back().members, out);
-        break;
-    case scene_event::box_done:
-        for (tracked_record* t : ps.records)
-            if (t->matched && !t->done && t->opening.line == e.box->opening.line &&
-                t->opening.column == e.box->opening.column) {
-                compare_box(t->z, *e.box, ps.scene, out);
-                finish_record(ps, *t, out);
-                break;
-            }
-        break;
-    case scene_event::entity_done: break;
-    }
-}
-
-void handle_entity_event(pass_state& ps, const scene_event& e, findings_out& out)
-{
-    if (e.kind != scene_event::entity_done)
-        return;
-    for (tracked_record* t : ps.records) {
-        if (t->done || t->z.line() != e.entity->line)
-            continue;
-        const entity_block& b = *e.entity;
-        if (!b.found) {
-            report_phantom(t->z, comment_around(ps.scene, t->z.line()), out);
-        } else if (t->z.kind == opener::camera) {
-            compare_camera(t->z, b, ps.first_player_start, out);
-        } else {
-            compare_light(t->z, b, out);
-        }
-        if (t->z.kind == opener::camera && ps.first_player_start == 0)
-            ps.first_player_start = t->z.line();
-        finish_record(ps, *t, out);
-        break;
-    }
-}
-
-// A box record the scene's reading took whole: compared at once when zandrel
-// read it line for line as written.
-bool take_plain_box(const plain_box& b)
-{
-    pass_state& ps = pass();
-    tracked_record* t = record_at(ps, b.line, b.column);
-    findings_out out;
-    if (t == nullptr || !compare_plain_box(t->z, b, out))
-        return false;
-    t->matched = true;
-    // Each of its lines holds what the layout has there: none opens a box.
-    t->openers_told = true;
-    count_group_member(ps, t->z);
-    finish_record(ps, *t, out);
-    return true;
-}
-
-// What each pass's reading of the scene finds, as it finds it.
-void take_scene_event(const scene_event& e)
-{
-    pass_state& ps = pass();
-    findings_out out;
-    if (observed_pass == 0)
-        handle_box_event(ps, e, out);
-    else
-        handle_entity_event(ps, e, out);
-    put_findings(ps, out);
-}
-
-// Reads the scene's structure on through the lines the pass has finished,
-// and compares whatever became known.
-void follow_scene(pass_state& ps, bool to_the_end)
-{
-    if (to_the_end)
-        end_scene_reading(ps.scene);
-    else if (ps.scene.line < ps.next_line - 1)
-        read_scene_through(ps.scene, ps.next_line - 1);
-    findings_out out;
-    const long read = to_the_end ? 0x7fffffffL : ps.scene.line;
-    // Boxes whose line the reading has passed without finding a box there.
-    if (observed_pass == 0)
-        for (tracked_record* t : ps.records)
-            if (!t->done && !t->matched && t->z.line() <= read) {
-                report_phantom(t->z, comment_around(ps.scene, t->z.line()), out);
-                finish_record(ps, *t, out);
-            }
-    // A record whose object the reading cannot follow to its end waits no
-    // longer than a block is followed: memory stays bounded whatever the scene.
-    for (tracked_record* t : ps.records)
-        if (!t->done && (to_the_end || t->z.line() < read - 2 * 64))
-            finish_record(ps, *t, out);
-    // The openers of its own pass a record read as its lines, once the
-    // reading has passed them and knows whether they stand in a comment;
-    // whether or not the scene's reading found the record's own object.
-    for (tracked_record* t : ps.records)
-        if (!t->openers_told && t->last_line <= read) {
-            t->openers_told = true;
-            if (observed_pass == 0)
-                report_swallowed_boxes(t->z, ps.scene, out);
-            else
-                report_swallowed_entities(t->z, ps.scene, out);
-            put_findings(ps, out);
-        }
-    while (!ps.records.empty() && ps.records.front()->done && ps.records.front()->last_line < read) {
-        ps.spare.push_back(ps.records.front());
-        ps.records.pop_front();
-    }
-}
-
 // ---- helpers for the hooks -----------------------------------------------
 
-std::string point_text(int x, int y, int z)
+// A note of --list, made only when asked for: `make` makes it.
+// Out of the hooks' way: a hook runs for every object, and --list is asked
+// for seldom.
+template <typename Make>
+[[gnu::cold, gnu::noinline]] void push_note(zandrel_record& z, Make make)
 {
-    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
+    z.notes.push_back(make());
 }
 
-// A note of --list, made only when asked for: `text` gives its words.
-template <typename Text>
-void note(zandrel_record& z, Text text)
+template <typename Make>
+void note(zandrel_record& z, Make make)
 {
     if (list_objects)
-        z.notes.push_back({z.line(), false, text(), {}});
+        push_note(z, make);
 }
 
 // The offset and axis letter a one-axis translation takes from its line, by
@@ -486,31 +149,6 @@ std::array<double, 3> one_axis_offset(const char* in)
 
 }  // namespace
 
-// ---- records: shared wording ----------------------------------------------
-
-const char* object_kind_name(opener kind)
-{
-    switch (kind) {
-    case opener::box:
-    case opener::nested_box: return "box";
-    case opener::camera: return "camera";
-    case opener::light_source: return "light source";
-    case opener::none: break;
-    }
-    return "";
-}
-
-std::string object_named(const zandrel_record& z)
-{
-    std::string name = object_name(z.first().text());
-    return std::string(object_kind_name(z.kind)) + (name.empty() ? " without a name" : " " + quoted(name));
-}
-
-std::string the_object(const zandrel_record& z)
-{
-    return std::string("the ") + object_kind_name(z.kind) + " at line " + std::to_string(z.line());
-}
-
 // ---- the observer's interface ---------------------------------------------
 
 void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
@@ -519,7 +157,7 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
     list_objects = list;
     observed_pass = 0;
     counts = {};
-    for (pass_state& ps : passes) {
+    for (pass_state& ps : pass_states) {
         close_scene_reading(ps.scene);
         ps.next_line = 1;
         ps.at_line_start = true;
@@ -536,12 +174,12 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
         ps.groups.clear();
         ps.declared_objects.clear();
     }
-    sources = {};
+    box_sources = {};
     cr_only = false;
     utf16 = false;
-    open_scene_reading(passes[0].scene, scene, start, true, take_scene_event);
-    open_scene_reading(passes[1].scene, scene, start, false, take_scene_event);
-    passes[0].scene.plain_sink = take_plain_box;
+    open_scene_reading(pass_states[0].scene, scene, start, true, take_scene_event);
+    open_scene_reading(pass_states[1].scene, scene, start, false, take_scene_event);
+    pass_states[0].scene.plain_sink = take_plain_box;
     // Lines ended by a CR alone, from the start of the file: zandrel reads it
     // as one long line.
     {
@@ -562,19 +200,19 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
         std::string rest = first_line.rfind("\xEF\xBB\xBF", 0) == 0 ? first_line.substr(3) : std::string();
         if (utf16 || (!rest.empty() && (opens_camera(rest.c_str()) || opens_light_source(rest.c_str()))))
             if (auto mark = byte_order_mark(first_line))
-                passes[0].findings.push_back({1, true, *mark, {}});
+                pass_states[0].findings.push_back(std::move(*mark));
     }
 }
 
 void close_observer()
 {
-    for (pass_state& ps : passes)
+    for (pass_state& ps : pass_states)
         close_scene_reading(ps.scene);
 }
 
 long next_line_of(int pass_index)
 {
-    const pass_state& ps = passes[static_cast<std::size_t>(pass_index)];
+    const pass_state& ps = pass_states[static_cast<std::size_t>(pass_index)];
     long line = ps.next_line;
     for (const tracked_record* t : ps.records)
         if (!t->done || !t->openers_told)
@@ -584,67 +222,18 @@ long next_line_of(int pass_index)
 
 std::deque<finding>& findings_of(int pass_index)
 {
-    return passes[static_cast<std::size_t>(pass_index)].findings;
+    return pass_states[static_cast<std::size_t>(pass_index)].findings;
 }
 
 void finish_pass(int pass_index)
 {
     int observed = observed_pass;
     observed_pass = pass_index;
-    pass_state& ps = passes[static_cast<std::size_t>(pass_index)];
+    pass_state& ps = pass_states[static_cast<std::size_t>(pass_index)];
     follow_scene(ps, true);
     if (pass_index == 0 && ps.scene.ctrl_z_line != 0 && ps.scene.text_after_ctrl_z)
-        put_finding(ps, {ps.scene.ctrl_z_line, true,
-                         "a Ctrl-Z character (byte 26) on this line ends the scene for zandrel: nothing after it is "
-                         "read",
-                         {}});
+        put_finding(ps, make_finding(ps.scene.ctrl_z_line, finding_id::ctrl_z_ends_scene));
     observed_pass = observed;
-}
-
-std::vector<finding> scene_findings()
-{
-    std::vector<finding> found;
-    if (utf16)
-        return found;
-    if (cr_only) {
-        // A piece may still begin with an opener, the file's first above all.
-        std::vector<std::string> got;
-        if (counts.brushes > 0)
-            got.push_back(count_of(counts.brushes, "brush", "brushes"));
-        if (counts.player_starts > 0)
-            got.push_back(count_of(counts.player_starts, "player start", "player starts"));
-        if (counts.lights > 0)
-            got.push_back(count_of(counts.lights, "light", "lights"));
-        found.push_back({0, true,
-                         "the scene's lines end in a carriage return alone (CR, as old Mac editors save them): "
-                         "zandrel ends a line only at a line feed, so it reads the whole scene as one line, in "
-                         "pieces of 255 characters, " +
-                             (got.empty() ? std::string("and finds nothing in it")
-                                          : "and what the map gets, " + joined(got) +
-                                                ", comes of those pieces, not of the scene's objects") +
-                             "; save the scene with CR LF or LF line ends",
-                         {}});
-        return found;
-    }
-    for (const auto& d : passes[0].declared_objects)
-        if (!d.placed_as_declared)
-            found.push_back({0, true,
-                             d.object + " stands in the declaration of " + quoted(d.name) + " (line " +
-                                 std::to_string(d.line) +
-                                 "): zandrel converts it there, once, as declared, while the scene has it only "
-                                 "where it is used by that name, and no use leaves it as declared",
-                             {}});
-    if (counts.brushes == 0)
-        found.push_back({0, true,
-                         "the map gets no brushes: no line opens a box with \"box { //\" or \"  box { //\", and map "
-                         "compilers fail on an empty world",
-                         {}});
-    if (counts.player_starts == 0)
-        found.push_back({0, true,
-                         "the map gets no player start: no line opens a camera with \"camera {  //\", and the map "
-                         "compilers and the game need one",
-                         {}});
-    return found;
 }
 
 namespace {
@@ -702,9 +291,9 @@ inline void note_scan(pass_state& ps, zandrel_record& z, int numbers, int wanted
         const box_vectors& v = corner_vectors;
         z.corners_read = {v.x1, v.y1, v.z1, v.x2, v.y2, v.z2};
         for (std::size_t i = 0; i < 6; ++i) {
-            z.corner_sources[i] = sources.corners[i];
+            z.corner_sources[i] = box_sources.corners[i];
             if (static_cast<int>(i) < numbers)
-                sources.corners[i] = z.line();
+                box_sources.corners[i] = z.line();
         }
     } else if (z.kind == opener::camera || z.kind == opener::light_source) {
         if (z.entity_scan_count < z.entity_scans.size())
@@ -754,23 +343,23 @@ inline void note_transform(pass_state& ps, zandrel_record& z, transform_op op, b
     switch (op) {
     case transform_op::scale_vector:
         seen.values = {scale_factors[0], scale_factors[1], scale_factors[2]};
-        take_sources(sources.scale);
+        take_sources(box_sources.scale);
         break;
     case transform_op::scale_uniform:
         seen.values = {scale_factors[0], scale_factors[1], scale_factors[2]};
-        sources.scale = {line, line, line};
+        box_sources.scale = {line, line, line};
         break;
     case transform_op::translate_vector:
         seen.values = {translate_offsets[0], translate_offsets[1], translate_offsets[2]};
-        take_sources(sources.offsets);
+        take_sources(box_sources.offsets);
         break;
     case transform_op::rotate_vector:
     case transform_op::rotate_axis:
     case transform_op::rotate_axis_nested:
         seen.values = rotate_angles;
-        seen.sources[0] = sources.angles;
+        seen.sources[0] = box_sources.angles;
         if (op == transform_op::rotate_vector || took_effect)
-            sources.angles = line;
+            box_sources.angles = line;
         for (double angle : rotate_angles) {
             if (angle == 0)
                 continue;  // most turns are by nothing
@@ -883,12 +472,11 @@ void observe_brush()
     z.corners_written = box_corners;
     z.texture_written = texture_name.data();
     // A box that is not turned keeps its faces square to the axes.
-    z.brush_warnings = check_brush(z.turned, z.square_turns);
+    z.brush_warnings = check_brush(z);
     long first_map_line = 4 + 8 * (counts.brushes - 1);
     note(z, [&] {
-        return object_named(z) + (z.kind == opener::nested_box ? " (in a group)" : "") + " becomes brush " +
-               std::to_string(counts.brushes) + " (map lines " + std::to_string(first_map_line) + "-" +
-               std::to_string(first_map_line + 7) + ")";
+        return make_finding(z.line(), finding_id::list_box, object_named(z), z.kind == opener::nested_box,
+                            counts.brushes, first_map_line, first_map_line + 7);
     });
 }
 
@@ -906,8 +494,8 @@ void observe_player_start(int x, int y, int z_)
     for (std::size_t i = 2; i < z.piece_count; ++i)
         z.pieces[i].role = line_role::unused;
     note(z, [&] {
-        return object_named(z) + " becomes player start " + std::to_string(counts.player_starts) + ", entity " +
-               std::to_string(z.entity) + " of the map, at " + point_text(x, y, z_);
+        return make_finding(z.line(), finding_id::list_player_start, object_named(z), counts.player_starts, z.entity,
+                            point_part({x, y, z_}));
     });
 }
 
@@ -926,9 +514,8 @@ void observe_light(int x, int y, int z_, int brightness)
     if (z.piece_count > 2)
         z.pieces[2].role = line_role::colour;
     note(z, [&] {
-        return object_named(z) + " becomes light " + std::to_string(counts.lights) + ", entity " +
-               std::to_string(z.entity) + " of the map, at " + point_text(x, y, z_) + " with brightness " +
-               std::to_string(brightness);
+        return make_finding(z.line(), finding_id::list_light, object_named(z), counts.lights, z.entity,
+                            point_part({x, y, z_}), brightness);
     });
 }
 

@@ -15,11 +15,6 @@
 // whose stream is in pov_in, and so whose lines the hooks are seeing.
 extern int observed_pass;
 
-struct map_counts {
-    long brushes = 0;
-    long player_starts = 0;
-    long lights = 0;
-};
 extern map_counts counts;
 
 // Starts afresh on the scene, open as `scene` from `start` on, which each

@@ -11,16 +11,15 @@ namespace {
 
 struct opener_form {
     std::string_view keyword;
-    std::string_view object;     // as a message names it
-    std::string_view exact;      // the opener text, as a message shows it
-    std::string_view also;       // a second accepted form, or empty
-    std::size_t blanks_after;    // between "{" and the slashes
-    std::string_view after_text;  // how a message says that number of blanks
+    object_choice object;
+    finding_id near_miss;
+    bool in_groups;            // also opens with two blanks before it, inside a group
+    std::size_t blanks_after;  // between "{" and the slashes
 };
 
-constexpr opener_form box_form{"box", "box", "box { //", "  box { //", 1, "one blank"};
-constexpr opener_form camera_form{"camera", "camera", "camera {  //", "", 2, "two blanks"};
-constexpr opener_form light_form{"light_source", "light source", "light_source {   //", "", 3, "three blanks"};
+constexpr opener_form box_form{"box", choose_box, finding_id::box_opener_near_miss, true, 1};
+constexpr opener_form camera_form{"camera", choose_camera, finding_id::camera_opener_near_miss, false, 2};
+constexpr opener_form light_form{"light_source", choose_light, finding_id::light_opener_near_miss, false, 3};
 
 }  // namespace
 
@@ -33,25 +32,17 @@ std::size_t white_run(std::string_view text, std::size_t from)
     return end - from;
 }
 
-std::string blanks_named(std::string_view run)
+phrase blanks_named(std::string_view run)
 {
     if (run.find('\t') != std::string_view::npos)
-        return "a tab";
+        return part(part_id::blanks_tab);
     for (std::size_t at = 0; at < run.size(); ++at)
-        if (static_cast<unsigned char>(run[at]) >= 0x80) {
-            std::size_t length = space_at(run, at);
-            std::string shown = quoted(run.substr(at, length));
-            shown = shown.substr(1, shown.size() - 2);
-            return (run.substr(at, 2) == "\xC2\xA0" ? "a no-break space (" : "a Unicode space (") + shown + ")";
-        }
-    switch (run.size()) {
-    case 0: return "none";
-    case 1: return "one";
-    case 2: return "two";
-    case 3: return "three";
-    case 4: return "four";
-    default: return std::to_string(run.size());
-    }
+        if (static_cast<unsigned char>(run[at]) >= 0x80)
+            return part(run.substr(at, 2) == "\xC2\xA0" ? part_id::blanks_no_break_space : part_id::blanks_unicode_space,
+                        run.substr(at, space_at(run, at)));
+    if (run.size() <= 4)
+        return part(part_id::blanks_count_word, run.size());
+    return part(part_id::plain, run.size());
 }
 
 namespace {
@@ -76,53 +67,42 @@ std::optional<match> match_form(std::string_view line, const opener_form& form)
                  line.substr(after_keyword, brace - after_keyword), brace};
 }
 
-std::string describe(std::string_view line, const opener_form& form, const match& m)
+finding describe(std::string_view line, const opener_form& form, const match& m, long line_number)
 {
-    std::vector<std::string> reasons;
+    std::vector<phrase> reasons;
     bool odd_indent = false;
     for (char c : m.indent)
         odd_indent = odd_indent || static_cast<unsigned char>(c) >= 0x80;
     if (m.indent.find('\t') != std::string_view::npos)
-        reasons.push_back("indented by blanks, not by a tab");
+        reasons.push_back(part(part_id::indented_by_tab));
     else if (odd_indent)
-        reasons.push_back("indented by blanks, not by " + blanks_named(m.indent));
-    else if (form.also.empty() && !m.indent.empty())
-        reasons.push_back("at the start of the line, not indented");
-    else if (!form.also.empty() && m.indent.size() != 0 && m.indent.size() != 2)
-        reasons.push_back(m.indent.size() == 4
-                              ? "indented by no blanks or two, not four: a box in a group inside a group is not converted"
-                          : m.indent.size() % 2 == 0
-                              ? "indented by no blanks or two, not " + blanks_named(m.indent) +
-                                    ": a box in groups nested more deeply is not converted"
-                              : "indented by no blanks or two, not " + blanks_named(m.indent));
+        reasons.push_back(part(part_id::indented_by_space_kind, blanks_named(m.indent)));
+    else if (!form.in_groups && !m.indent.empty())
+        reasons.push_back(part(part_id::indented_at_all));
+    else if (form.in_groups && m.indent.size() != 0 && m.indent.size() != 2)
+        reasons.push_back(m.indent.size() == 4       ? part(part_id::indented_four)
+                          : m.indent.size() % 2 == 0 ? part(part_id::indented_deeper, blanks_named(m.indent))
+                                                     : part(part_id::indented_odd, blanks_named(m.indent)));
     if (m.keyword != form.keyword)
-        reasons.push_back(std::string(form.keyword) + " in small letters");
+        reasons.push_back(part(part_id::keyword_in_capitals, form.object));
     if (m.before_brace != " ")
-        reasons.push_back("one blank before {, not " + blanks_named(m.before_brace));
+        reasons.push_back(part(part_id::blank_before_brace, blanks_named(m.before_brace)));
     std::string_view rest = line.substr(m.brace + 1);
     std::size_t run = white_run(rest, 0);
     std::string_view after = rest.substr(run);
     if (after.substr(0, 2) != "//")
-        reasons.push_back("with the comment marker // after the brace and the " + std::string(form.object) +
-                          "'s lines below it: an object written on one line, or without //, is not converted");
+        reasons.push_back(part(part_id::no_slashes, form.object));
     else if (rest.substr(0, run) != std::string(form.blanks_after, ' '))
-        reasons.push_back(std::string(form.after_text) + " before //, not " + blanks_named(rest.substr(0, run)));
+        reasons.push_back(part(part_id::blanks_before_slashes, form.blanks_after - 1, blanks_named(rest.substr(0, run))));
 
     std::size_t slashes = line.find("//", m.brace);
     std::string_view shown = slashes != std::string_view::npos && slashes + 2 <= 60 ? line.substr(0, slashes + 2) : line;
-    std::string text = quoted(shown) + " is not a " + std::string(form.object) + " opener: it must begin \"" +
-                       std::string(form.exact) + "\"";
-    if (!form.also.empty())
-        text += ", or \"" + std::string(form.also) + "\" inside a group";
-    text += " (";
-    for (std::size_t i = 0; i < reasons.size(); ++i)
-        text += (i == 0 ? "" : "; ") + reasons[i];
-    return text + "); this " + std::string(form.object) + " is skipped";
+    return make_finding(line_number, form.near_miss, shown, std::move(reasons));
 }
 
 }  // namespace
 
-std::optional<std::string> near_miss_opener(std::string_view line, int pass)
+std::optional<finding> near_miss_opener(std::string_view line, int pass, long line_number)
 {
     // Most lines fail at their first letter.
     std::size_t start = white_run(line, 0);
@@ -133,7 +113,7 @@ std::optional<std::string> near_miss_opener(std::string_view line, int pass)
         if ((form == &box_form) != (pass == 0))
             continue;
         if (auto m = match_form(line, *form))
-            return describe(line, *form, *m);
+            return describe(line, *form, *m, line_number);
     }
     return std::nullopt;
 }
@@ -150,21 +130,20 @@ std::string object_name(std::string_view line)
     return std::string(name);
 }
 
-std::optional<std::string> byte_order_mark(std::string_view first_line)
+std::optional<finding> byte_order_mark(std::string_view first_line)
 {
     if (first_line.substr(0, 2) == "\xFF\xFE" || first_line.substr(0, 2) == "\xFE\xFF")
-        return "the scene is saved as UTF-16 (it begins with a byte-order mark): zandrel reads plain bytes and "
-               "recognises nothing in it; save the scene as plain text";
+        return make_finding(1, finding_id::utf16_scene);
     if (first_line.substr(0, 3) != "\xEF\xBB\xBF")
         return std::nullopt;
-    std::string text = "the scene begins with a UTF-8 byte-order mark, which zandrel reads as part of line 1";
     std::string after(first_line.substr(3));
     const char* rest = after.c_str();
-    const char* skipped = opens_box(rest) || opens_nested_box(rest) ? "box"
-                          : opens_camera(rest)                      ? "camera"
-                          : opens_light_source(rest)                ? "light source"
-                                                                    : nullptr;
-    if (skipped != nullptr)
-        text += std::string(", so the ") + skipped + " opened on line 1 is skipped";
-    return text + "; save the scene without a byte-order mark";
+    std::vector<phrase> skipped;
+    if (opens_box(rest) || opens_nested_box(rest))
+        skipped.push_back(part(part_id::skips_opener_on_line_1, choose_box));
+    else if (opens_camera(rest))
+        skipped.push_back(part(part_id::skips_opener_on_line_1, choose_camera));
+    else if (opens_light_source(rest))
+        skipped.push_back(part(part_id::skips_opener_on_line_1, choose_light));
+    return make_finding(1, finding_id::utf8_mark, std::move(skipped));
 }

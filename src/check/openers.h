@@ -6,20 +6,22 @@
 #include <string>
 #include <string_view>
 
-// For a line the scanner examined and that opened nothing: the warning's text
-// when, leading white space dropped and capitals aside, it begins with the
-// keyword of an object of that pass (box for pass 1, camera or light_source
-// for pass 2), optional white space and "{".
-std::optional<std::string> near_miss_opener(std::string_view line, int pass);
+#include "check/findings.h"
+
+// For a line the scanner examined and that opened nothing: the warning at
+// `line_number` when, leading white space dropped and capitals aside, it
+// begins with the keyword of an object of that pass (box for pass 1, camera
+// or light_source for pass 2), optional white space and "{".
+std::optional<finding> near_miss_opener(std::string_view line, int pass, long line_number);
 
 // The length of the run of blanks, tabs and Unicode spaces at `from`.
 std::size_t white_run(std::string_view text, std::size_t from);
 // A run of white space as a message names it: "a tab", "a no-break space
 // (\u00A0)", "none", "two", "5".
-std::string blanks_named(std::string_view run);
+phrase blanks_named(std::string_view run);
 
 // The text after "//" on an opening line, white space trimmed.
 std::string object_name(std::string_view line);
 
-// The warning's text when the file's first line begins with a byte-order mark.
-std::optional<std::string> byte_order_mark(std::string_view first_line);
+// The warning when the file's first line begins with a byte-order mark.
+std::optional<finding> byte_order_mark(std::string_view first_line);

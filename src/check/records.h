@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "box/box_record.h"
-#include "check/report.h"
+#include "check/findings.h"
 #include "common/observe.h"
 #include "scan/line_read.h"
 
@@ -84,7 +84,7 @@ struct zandrel_record {
     std::string texture_written;
     bool turned = false, square_turns = true;
     long brush = 0;  // its number in the map
-    std::vector<std::string> brush_warnings;  // what map compilers do with its brush
+    std::vector<finding> brush_warnings;  // what map compilers do with its brush
 
     // A camera or light source.
     std::array<scan_seen, 2> entity_scans{};
@@ -100,10 +100,3 @@ struct zandrel_record {
     long line() const { return pieces[0].line; }
     bool is_box() const { return kind == opener::box || kind == opener::nested_box; }
 };
-
-// "box", "camera", "light source".
-const char* object_kind_name(opener kind);
-// "box "Name"", "light source without a name".
-std::string object_named(const zandrel_record& z);
-// "the box at line 12".
-std::string the_object(const zandrel_record& z);

@@ -2,21 +2,140 @@
 
 #include <charconv>
 
-void print_finding(std::FILE* out, std::string_view file, const finding& f)
+namespace {
+
+void render_template(std::string& out, std::string_view text, const std::vector<finding_arg>& args);
+
+void render_parts(std::string& out, const std::vector<phrase>& parts, std::string_view separator, bool natural)
 {
-    const char* kind = f.warning ? "warning" : "note";
-    if (f.line > 0)
-        std::fprintf(out, "%.*s:%ld: %s: %s\n", static_cast<int>(file.size()), file.data(), f.line, kind, f.text.c_str());
-    else
-        std::fprintf(out, "%.*s: %s: %s\n", static_cast<int>(file.size()), file.data(), kind, f.text.c_str());
-    for (const related_note& note : f.notes)
-        std::fprintf(out, "%.*s:%ld: note: %s\n", static_cast<int>(file.size()), file.data(), note.line,
-                     note.text.c_str());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += natural && i + 1 == parts.size() ? std::string_view(" and ") : separator;
+        render_template(out, template_of(parts[i].id), parts[i].args);
+    }
 }
 
-std::string count_of(long n, std::string_view one, std::string_view many)
+long long whole_number(const finding_arg& a)
 {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+    const long long* n = std::get_if<long long>(&a.value);
+    return n != nullptr ? *n : 0;
+}
+
+// The alternative of "a|b|c" that `index` picks; the last for any beyond.
+std::string_view alternative(std::string_view choices, long long index)
+{
+    for (long long i = 0; i < index; ++i) {
+        std::size_t bar = choices.find('|');
+        if (bar == std::string_view::npos)
+            break;
+        choices.remove_prefix(bar + 1);
+    }
+    return choices.substr(0, choices.find('|'));
+}
+
+void render_arg(std::string& out, const finding_arg& a)
+{
+    if (const long long* n = std::get_if<long long>(&a.value))
+        out += std::to_string(*n);
+    else if (const double* v = std::get_if<double>(&a.value))
+        out += number_text(*v);
+    else if (const std::string* text = std::get_if<std::string>(&a.value))
+        out += *text;
+    else if (const phrase* p = std::get_if<phrase>(&a.value))
+        render_template(out, template_of(p->id), p->args);
+    else
+        render_parts(out, std::get<std::vector<phrase>>(a.value), ", ", true);
+}
+
+// The template's text with each directive replaced by its argument:
+// %N, %qN, %eN, %ordinalN, %select{a|b}N, %plural{one|many}N, %join{SEP}N.
+void render_template(std::string& out, std::string_view text, const std::vector<finding_arg>& args)
+{
+    static const finding_arg none{0LL};
+    while (!text.empty()) {
+        const std::size_t mark = text.find('%');
+        out += text.substr(0, mark);
+        if (mark == std::string_view::npos)
+            return;
+        text.remove_prefix(mark + 1);
+        std::size_t name_end = 0;
+        while (name_end < text.size() && text[name_end] >= 'a' && text[name_end] <= 'z')
+            ++name_end;
+        const std::string_view directive = text.substr(0, name_end);
+        text.remove_prefix(name_end);
+        std::string_view choices;
+        if (!text.empty() && text.front() == '{') {
+            const std::size_t close = text.find('}');
+            choices = text.substr(1, close - 1);
+            text.remove_prefix(close + 1);
+        }
+        if (text.empty())
+            return;
+        const auto index = static_cast<std::size_t>(text.front() - '0');
+        text.remove_prefix(1);
+        const finding_arg& a = index < args.size() ? args[index] : none;
+        const std::string* scene_text = std::get_if<std::string>(&a.value);
+        if (directive.empty()) {
+            render_arg(out, a);
+        } else if (directive == "q") {
+            out += quoted(scene_text != nullptr ? *scene_text : std::string());
+        } else if (directive == "e") {
+            const std::string shown = quoted(scene_text != nullptr ? *scene_text : std::string());
+            out += std::string_view(shown).substr(1, shown.size() - 2);
+        } else if (directive == "ordinal") {
+            out += ordinal(static_cast<long>(whole_number(a)));
+        } else if (directive == "select") {
+            out += alternative(choices, whole_number(a));
+        } else if (directive == "plural") {
+            out += alternative(choices, whole_number(a) == 1 ? 0 : 1);
+        } else if (directive == "join") {
+            if (const auto* parts = std::get_if<std::vector<phrase>>(&a.value))
+                render_parts(out, *parts, choices, false);
+            else
+                render_arg(out, a);
+        }
+    }
+}
+
+void print_line(std::FILE* out, std::string_view file, long line, const char* kind, const std::string& text)
+{
+    const int length = static_cast<int>(file.size());
+    if (line > 0)
+        std::fprintf(out, "%.*s:%ld: %s: %s\n", length, file.data(), line, kind, text.c_str());
+    else
+        std::fprintf(out, "%.*s: %s: %s\n", length, file.data(), kind, text.c_str());
+}
+
+}  // namespace
+
+std::string rendered(const finding& f)
+{
+    std::string out;
+    render_template(out, template_of(f.id), f.args);
+    return out;
+}
+
+std::string rendered(const phrase& p)
+{
+    std::string out;
+    render_template(out, template_of(p.id), p.args);
+    return out;
+}
+
+void print_finding(std::FILE* out, std::string_view file, const finding& f)
+{
+    print_line(out, file, f.line, f.is_warning() ? "warning" : "note", rendered(f));
+    for (const finding& note : f.notes)
+        print_line(out, file, note.line, note.is_warning() ? "warning" : "note", rendered(note));
+}
+
+void print_summary(std::FILE* out, std::string_view file, const map_counts& counts, long warnings)
+{
+    const std::string text = rendered(part(part_id::summary, part(part_id::brush_count, counts.brushes),
+                                           part(part_id::player_start_count, counts.player_starts),
+                                           part(part_id::light_count, counts.lights),
+                                           part(part_id::warning_count, warnings)));
+    std::fprintf(out, "%.*s: %s\n", static_cast<int>(file.size()), file.data(), text.c_str());
 }
 
 namespace {
@@ -137,12 +256,4 @@ std::string number_text(double value)
     auto end = static_cast<double>(narrow) == value ? std::to_chars(text, text + sizeof text, narrow).ptr
                                                     : std::to_chars(text, text + sizeof text, value).ptr;
     return std::string(text, end);
-}
-
-std::string joined(const std::vector<std::string>& parts)
-{
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
-    return out;
 }

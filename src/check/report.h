@@ -1,28 +1,29 @@
-// The checker's findings and how they are printed: one line each in the style
-// of compiler diagnostics, FILE:LINE: warning: TEXT.
+// The report: each finding rendered from its kind's template and printed on
+// one line in the style of compiler diagnostics, FILE:LINE: warning: TEXT,
+// and the summary line. The only place a finding becomes text.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
-struct related_note {
-    long line;
-    std::string text;
-};
+#include "check/findings.h"
 
-struct finding {
-    long line;     // the scene line it is about; 0 for the whole scene
-    bool warning;  // a warning, or a note of --list
-    std::string text;
-    std::vector<related_note> notes;  // printed right after it
-};
+// The text of a finding, as it follows "FILE:LINE: warning: ".
+std::string rendered(const finding& f);
+std::string rendered(const phrase& p);
 
+// The finding and its notes, a line each.
 void print_finding(std::FILE* out, std::string_view file, const finding& f);
 
-// "1 brush", "2 brushes".
-std::string count_of(long n, std::string_view one, std::string_view many);
+struct map_counts {
+    long brushes = 0;
+    long player_starts = 0;
+    long lights = 0;
+};
+
+// "FILE: 3 brushes, 1 player start, 0 lights; 2 warnings".
+void print_summary(std::FILE* out, std::string_view file, const map_counts& counts, long warnings);
 
 // A scene text as it is quoted in a message: in double quotes, without its
 // line end, every character that is not printable ASCII escaped so that it
@@ -40,6 +41,3 @@ std::string ordinal(long n);
 
 // The shortest text that reads back as the value: "0.7", "-3", "1e+20".
 std::string number_text(double value);
-
-// "a", "a and b", "a, b and c".
-std::string joined(const std::vector<std::string>& parts);

@@ -1,0 +1,330 @@
+// Each pass's records matched with the objects its reading of the scene finds
+// at their lines, compared with them as soon as they are known, and their
+// findings kept in line order until the report takes them.
+#include <algorithm>
+
+#include "check/finding_parts.h"
+#include "check/observer_state.h"
+#include "check/openers.h"
+
+// ---- findings in line order ---------------------------------------------
+
+void put_finding(pass_state& ps, finding f)
+{
+    if ((cr_only || utf16) && f.is_warning())
+        return;  // the one finding about the file says it all
+    auto at = ps.findings.end();
+    while (at != ps.findings.begin() && std::prev(at)->line > f.line)
+        --at;
+    ps.findings.insert(at, std::move(f));
+}
+
+namespace {
+
+void put_findings(pass_state& ps, findings_out& out)
+{
+    if (out.empty())
+        return;
+    std::stable_sort(out.begin(), out.end(), [](const finding& a, const finding& b) { return a.line < b.line; });
+    for (finding& f : out)
+        put_finding(ps, std::move(f));
+    out.clear();
+}
+
+}  // namespace
+
+tracked_record* record_at(pass_state& ps, long line, std::uint32_t column)
+{
+    for (tracked_record* t : ps.records) {
+        const read_piece& p = t->z.first();
+        if (!t->done && !t->matched && p.line == line && column >= p.column && column < p.column + 255)
+            return t;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The record that read this line as one of its own (its opener aside).
+const zandrel_record* reader_of(const pass_state& ps, long line)
+{
+    for (const tracked_record* t : ps.records) {
+        const zandrel_record& z = t->z;
+        for (std::size_t i = 1; i < z.piece_count; ++i)
+            if (z.pieces[i].line == line && z.pieces[i].starts_line)
+                return &z;
+        if (z.word_found && z.word_line == line)
+            return &z;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void finish_record(pass_state& ps, tracked_record& t, findings_out& out)
+{
+    for (finding& n : t.z.notes)
+        out.push_back(std::move(n));
+    t.z.notes.clear();
+    t.done = true;
+    put_findings(ps, out);
+}
+
+// ---- the scene's reading, in step with the pass --------------------------
+
+// A box the groups open around it hold, named as they are reported only if
+// a group's transform is: the first few of each.
+void count_group_member(pass_state& ps, const zandrel_record& z)
+{
+    std::string name;
+    bool named = false;
+    for (group_entry& g : ps.groups) {
+        group_members& m = g.members;
+        if (m.named < m.names.size()) {
+            if (!named)
+                name = object_name(z.first().text()), named = true;
+            m.names[m.named] = name;
+            m.lines[m.named++] = z.line();
+        }
+        ++m.boxes;
+    }
+}
+
+namespace {
+
+constexpr std::size_t most_declared_objects = 4096;
+
+// An object zandrel converts where its declaration stands, `named` as the
+// report names it; the first of a declaration of several boxes stands for all.
+void note_declared(pass_state& ps, const object_opening& o, phrase named)
+{
+    for (const auto& d : ps.declared_objects)
+        if (d.name == o.declared_as && d.line == o.declared_at)
+            return;
+    if (ps.declared_objects.size() == most_declared_objects)
+        ps.declared_objects.pop_front();
+    ps.declared_objects.push_back({o.declared_as, o.declared_at, std::move(named), false});
+}
+
+// A use of declared objects that leaves them as declared, "object { NAME }"
+// or "camera { NAME }": the copy zandrel converts where they are declared.
+// Coincident copies are one solid: one brush stands for all.
+bool takes_declared_copy(pass_state& ps, const std::string& name)
+{
+    for (auto it = ps.declared_objects.rbegin(); it != ps.declared_objects.rend(); ++it)
+        if (it->name == name) {
+            it->placed_as_declared = true;
+            return true;
+        }
+    return false;
+}
+
+// A box of the scene's reading: the record zandrel read there, or the box lost.
+void take_box_opening(pass_state& ps, const object_opening& o, std::string_view line, findings_out& out)
+{
+    if (tracked_record* t = record_at(ps, o.line, o.column)) {
+        t->matched = true;
+        t->opening = o;
+        if (!o.declared_as.empty() && o.flow == flow_kind::none)
+            note_declared(ps, o, object_named(t->z));
+        else
+            report_box_context(t->z, o, out);
+        if (!o.followed) {
+            // A box inside another one's block: its lines are not followed.
+            finish_record(ps, *t, out);
+        }
+        if (o.declared_as.empty())
+            count_group_member(ps, t->z);
+    } else if (const zandrel_record* reader = reader_of(ps, o.line)) {
+        report_lost_box(o, line, reader, ps.scene.utf8_mark, out);
+    } else if (o.declared_as.empty()) {
+        report_lost_box(o, line, nullptr, ps.scene.utf8_mark, out);
+    }
+}
+
+// A camera or light source as pass 1 sees it.
+void take_entity_opening(pass_state& ps, const object_opening& o, std::string_view line, findings_out& out)
+{
+    // A light in a group that zandrel converts: one its transform does not reach.
+    if (o.kind == object_kind::light && converts_entity(o, line))
+        for (group_entry& g : ps.groups)
+            ++g.members.lights;
+    if (!o.placed.empty() && o.placed_declared_at != 0) {
+        // A use of a declared camera or light: the copy zandrel converts where it is declared.
+        takes_declared_copy(ps, o.placed);
+        return;
+    }
+    if (!o.declared_as.empty() && o.flow == flow_kind::none && converts_entity(o, line)) {
+        const object_choice kind = o.kind == object_kind::camera ? choose_camera : choose_light;
+        std::string name = object_name(line);
+        note_declared(ps, o,
+                      name.empty() ? part(part_id::object_kind, kind) : part(part_id::object_named, kind, std::move(name)));
+        return;
+    }
+    report_entity_context(o, line, out);
+}
+
+void take_opening(pass_state& ps, const object_opening& o, std::string_view line, findings_out& out)
+{
+    switch (o.kind) {
+    case object_kind::box: take_box_opening(ps, o, line, out); break;
+    case object_kind::group: ps.groups.push_back({o.line, {}}); break;
+    case object_kind::camera:
+    case object_kind::light: take_entity_opening(ps, o, line, out); break;
+    case object_kind::shape:
+    case object_kind::placement:
+        // At the top level and nowhere left out or repeated: a group around it may move it.
+        if (o.kind == object_kind::placement && o.placed_boxes > 0 && o.placed_as_declared && !o.in_block &&
+            o.flow == flow_kind::none && takes_declared_copy(ps, o.placed))
+            break;  // the copy zandrel converts where the boxes are declared
+        report_other_object(o, line, out);
+        break;
+    }
+}
+
+void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
+{
+    switch (e.kind) {
+    case scene_event::opened: take_opening(ps, *e.opening, e.line_text, out); break;
+    case scene_event::group_closed:
+        if (!ps.groups.empty() && ps.groups.back().line == e.line)
+            ps.groups.pop_back();
+        break;
+    case scene_event::outside: report_stray(*e.stray, e.line_text, out); break;
+    case scene_event::group_moved:
+        if (!ps.groups.empty())
+            report_group_transform(*e.moved, e.line_text, ps.groups.back().members, out);
+        break;
+    case scene_event::box_done:
+        for (tracked_record* t : ps.records)
+            if (t->matched && !t->done && t->opening.line == e.box->opening.line &&
+                t->opening.column == e.box->opening.column) {
+                compare_box(t->z, *e.box, ps.scene, out);
+                finish_record(ps, *t, out);
+                break;
+            }
+        break;
+    case scene_event::entity_done: break;
+    }
+}
+
+void handle_entity_event(pass_state& ps, const scene_event& e, findings_out& out)
+{
+    if (e.kind != scene_event::entity_done)
+        return;
+    for (tracked_record* t : ps.records) {
+        if (t->done || t->z.line() != e.entity->line)
+            continue;
+        const entity_block& b = *e.entity;
+        if (!b.found) {
+            report_phantom(t->z, comment_around(ps.scene, t->z.line()), out);
+        } else if (t->z.kind == opener::camera) {
+            compare_camera(t->z, b, ps.first_player_start, out);
+        } else {
+            compare_light(t->z, b, out);
+        }
+        if (t->z.kind == opener::camera && ps.first_player_start == 0)
+            ps.first_player_start = t->z.line();
+        finish_record(ps, *t, out);
+        break;
+    }
+}
+
+}  // namespace
+
+// A box record the scene's reading took whole: compared at once when zandrel
+// read it line for line as written.
+bool take_plain_box(const plain_box& b)
+{
+    pass_state& ps = pass();
+    tracked_record* t = record_at(ps, b.line, b.column);
+    findings_out out;
+    if (t == nullptr || !compare_plain_box(t->z, b, out))
+        return false;
+    t->matched = true;
+    // Each of its lines holds what the layout has there: none opens a box.
+    t->openers_told = true;
+    count_group_member(ps, t->z);
+    finish_record(ps, *t, out);
+    return true;
+}
+
+// What each pass's reading of the scene finds, as it finds it.
+void take_scene_event(const scene_event& e)
+{
+    pass_state& ps = pass();
+    findings_out out;
+    if (observed_pass == 0)
+        handle_box_event(ps, e, out);
+    else
+        handle_entity_event(ps, e, out);
+    put_findings(ps, out);
+}
+
+// Reads the scene's structure on through the lines the pass has finished,
+// and compares whatever became known.
+void follow_scene(pass_state& ps, bool to_the_end)
+{
+    if (to_the_end)
+        end_scene_reading(ps.scene);
+    else if (ps.scene.line < ps.next_line - 1)
+        read_scene_through(ps.scene, ps.next_line - 1);
+    findings_out out;
+    const long read = to_the_end ? 0x7fffffffL : ps.scene.line;
+    // Boxes whose line the reading has passed without finding a box there.
+    if (observed_pass == 0)
+        for (tracked_record* t : ps.records)
+            if (!t->done && !t->matched && t->z.line() <= read) {
+                report_phantom(t->z, comment_around(ps.scene, t->z.line()), out);
+                finish_record(ps, *t, out);
+            }
+    // A record whose object the reading cannot follow to its end waits no
+    // longer than a block is followed: memory stays bounded whatever the scene.
+    for (tracked_record* t : ps.records)
+        if (!t->done && (to_the_end || t->z.line() < read - 2 * 64))
+            finish_record(ps, *t, out);
+    // The openers of its own pass a record read as its lines, once the
+    // reading has passed them and knows whether they stand in a comment;
+    // whether or not the scene's reading found the record's own object.
+    for (tracked_record* t : ps.records)
+        if (!t->openers_told && t->last_line <= read) {
+            t->openers_told = true;
+            if (observed_pass == 0)
+                report_swallowed_boxes(t->z, ps.scene, out);
+            else
+                report_swallowed_entities(t->z, ps.scene, out);
+            put_findings(ps, out);
+        }
+    while (!ps.records.empty() && ps.records.front()->done && ps.records.front()->last_line < read) {
+        ps.spare.push_back(ps.records.front());
+        ps.records.pop_front();
+    }
+}
+
+std::vector<finding> scene_findings()
+{
+    std::vector<finding> found;
+    if (utf16)
+        return found;
+    if (cr_only) {
+        // A piece may still begin with an opener, the file's first above all.
+        std::vector<phrase> got;
+        if (counts.brushes > 0)
+            got.push_back(part(part_id::brush_count, counts.brushes));
+        if (counts.player_starts > 0)
+            got.push_back(part(part_id::player_start_count, counts.player_starts));
+        if (counts.lights > 0)
+            got.push_back(part(part_id::light_count, counts.lights));
+        add(found, 0, finding_id::cr_only_line_ends,
+            got.empty() ? part(part_id::finds_nothing) : part(part_id::map_gets_pieces, std::move(got)));
+        return found;
+    }
+    for (const auto& d : pass_states[0].declared_objects)
+        if (!d.placed_as_declared)
+            add(found, 0, finding_id::declared_never_placed, d.object, d.name, d.line);
+    if (counts.brushes == 0)
+        add(found, 0, finding_id::no_brushes);
+    if (counts.player_starts == 0)
+        add(found, 0, finding_id::no_player_start);
+    return found;
+}

@@ -1,0 +1,16 @@
+box { // Floor
+  <-64, -64, -16>, <64, 64, 0>
+  texture {
+    FLOOR_1
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, 0, 0>
+}
+camera {  // Cam
+  location  <0, -96,5, 40> // expect: point_too_many_numbers
+  direction <0, 1.5, 0>
+  up <0, 0, 1>
+  right <1.33333, 0, 0>
+  look_at <0, 0, 32>
+}
