@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "check/findings.h"
+#include "check/findings/findings.h"
 
 // Ids as the test output names them.
 inline void PrintTo(finding_id id, std::ostream* os)

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "box/box_record.h"
-#include "check/scene_structure.h"
+#include "check/scene/scene_structure.h"
 #include "check_support.h"
 #include "common/fast_readings.h"
 #include "support.h"

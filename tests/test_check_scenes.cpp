@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "check/findings.h"
+#include "check/findings/findings.h"
 #include "check_support.h"
 #include "support.h"
 

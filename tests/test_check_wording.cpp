@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "check/openers.h"
-#include "check/report.h"
+#include "check/compare/openers.h"
+#include "check/findings/report.h"
 #include "check_support.h"
 
 using namespace test;

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "check/decimal_comma.h"
-#include "check/findings.h"
-#include "check/report.h"
+#include "check/scene/decimal_comma.h"
+#include "check/findings/findings.h"
+#include "check/findings/report.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "box/box_record.h"
-#include "check/observer.h"
+#include "check/observe/observer.h"
 #include "driver/file_names.h"
 #include "driver/input_stream.h"
 #include "scan/scene_scan.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "check/findings.h"
+#include "check/findings/findings.h"
 
 // argv as the command line gives it. Returns 0 when the scene gives no
 // warning, 1 when it gives one or more, 2 when it cannot be checked. The

@@ -1,6 +1,6 @@
-#include "check/finding_parts.h"
+#include "check/findings/finding_parts.h"
 
-#include "check/openers.h"
+#include "check/compare/openers.h"
 
 object_choice choice_of(opener kind)
 {

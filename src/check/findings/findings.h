@@ -18,7 +18,7 @@
 enum class finding_id : std::uint16_t {
 #define FINDING(id, severity, text) id,
 #define PART(id, text)
-#include "check/findings.def"
+#include "check/findings/findings.def"
 #undef FINDING
 #undef PART
 };
@@ -27,7 +27,7 @@ enum class finding_id : std::uint16_t {
 enum class part_id : std::uint16_t {
 #define FINDING(id, severity, text)
 #define PART(id, text) id,
-#include "check/findings.def"
+#include "check/findings/findings.def"
 #undef FINDING
 #undef PART
 };

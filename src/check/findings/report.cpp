@@ -1,4 +1,4 @@
-#include "check/report.h"
+#include "check/findings/report.h"
 
 #include <charconv>
 

@@ -1,9 +1,9 @@
-#include "check/box_lineup.h"
+#include "check/compare/box_lineup.h"
 
 #include <algorithm>
 #include <span>
 
-#include "check/finding_parts.h"
+#include "check/findings/finding_parts.h"
 #include "common/scan_rules.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "check/scene_state.h"
+#include "check/scene/scene_state.h"
 
 using namespace std::string_view_literals;
 

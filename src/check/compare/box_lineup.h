@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "check/findings.h"
-#include "check/records.h"
-#include "check/scene_structure.h"
+#include "check/findings/findings.h"
+#include "check/observe/records.h"
+#include "check/scene/scene_structure.h"
 
 // A transform's effect in zandrel's own terms: the factors, the angles handed
 // to the turn (the y angle negated), or the offsets.

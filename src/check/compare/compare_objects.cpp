@@ -3,9 +3,9 @@
 // declarations whose meaning a brush cannot carry.
 #include <optional>
 
-#include "check/comparisons.h"
-#include "check/finding_parts.h"
-#include "check/openers.h"
+#include "check/compare/comparisons.h"
+#include "check/findings/finding_parts.h"
+#include "check/compare/openers.h"
 #include "scan/scene_scan.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/scene_structure.h"
+#include "check/scene/scene_structure.h"
 
 // The file is read in chunks into a buffer that holds a NUL just past the
 // bytes read and room beyond it, so that a box record's tests stop at the

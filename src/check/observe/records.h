@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "box/box_record.h"
-#include "check/findings.h"
+#include "check/findings/findings.h"
 #include "common/observe.h"
 #include "scan/line_read.h"
 

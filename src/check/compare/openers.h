@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "check/findings.h"
+#include "check/findings/findings.h"
 
 // For a line the scanner examined and that opened nothing: the warning at
 // `line_number` when, leading white space dropped and capitals aside, it

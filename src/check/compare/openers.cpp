@@ -1,9 +1,9 @@
-#include "check/openers.h"
+#include "check/compare/openers.h"
 
 #include <vector>
 
-#include "check/report.h"
-#include "check/scene_tokens.h"
+#include "check/findings/report.h"
+#include "check/scene/scene_tokens.h"
 #include "common/scan_rules.h"
 #include "scan/scene_scan.h"
 

@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "check/report.h"
+#include "check/findings/report.h"
 
 // Pass 1 (boxes) is 0, pass 2 (cameras and light sources) is 1. The checker
 // runs them side by side, each on a stream of its own: `observed_pass` says

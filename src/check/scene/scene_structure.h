@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/scene_tokens.h"
+#include "check/scene/scene_tokens.h"
 
 enum class object_kind : std::uint8_t { box, shape, group, camera, light, placement };
 // object_of: "object {" around an object written out in it, which it moves as a group.

@@ -1,4 +1,4 @@
-#include "check/scene_tokens.h"
+#include "check/scene/scene_tokens.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "check/decimal_comma.h"
+#include "check/scene/decimal_comma.h"
 #include "common/scan_rules.h"
 
 namespace {

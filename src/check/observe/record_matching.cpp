@@ -3,9 +3,9 @@
 // findings kept in line order until the report takes them.
 #include <algorithm>
 
-#include "check/finding_parts.h"
-#include "check/observer_state.h"
-#include "check/openers.h"
+#include "check/findings/finding_parts.h"
+#include "check/observe/observer_state.h"
+#include "check/compare/openers.h"
 
 // ---- findings in line order ---------------------------------------------
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "check/records.h"
-#include "check/scene_structure.h"
+#include "check/observe/records.h"
+#include "check/scene/scene_structure.h"
 
 // ---- boxes (compare_box.cpp) ----------------------------------------------
 

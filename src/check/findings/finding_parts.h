@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "check/findings.h"
-#include "check/records.h"
-#include "check/scene_structure.h"
+#include "check/findings/findings.h"
+#include "check/observe/records.h"
+#include "check/scene/scene_structure.h"
 
 // The %select index of an object's kind: box, camera or light source.
 object_choice choice_of(opener kind);

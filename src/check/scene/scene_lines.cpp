@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "check/scene_state.h"
+#include "check/scene/scene_state.h"
 #include "common/fast_readings.h"
 #include "common/scan_rules.h"
 #include "common/shared_file.h"

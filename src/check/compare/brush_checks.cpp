@@ -1,4 +1,4 @@
-#include "check/brush_checks.h"
+#include "check/compare/brush_checks.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "box/box_record.h"
 #include "box/brush_writer.h"
-#include "check/finding_parts.h"
+#include "check/findings/finding_parts.h"
 #include "common/map_int.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "check/findings.h"
+#include "check/findings/findings.h"
 
 #include <array>
 
@@ -18,7 +18,7 @@ struct part_kind {
 constexpr finding_kind findings[] = {
 #define FINDING(id, severity_, text) {#id, severity::severity_, text},
 #define PART(id, text)
-#include "check/findings.def"
+#include "check/findings/findings.def"
 #undef FINDING
 #undef PART
 };
@@ -26,7 +26,7 @@ constexpr finding_kind findings[] = {
 constexpr part_kind parts[] = {
 #define FINDING(id, severity, text)
 #define PART(id, text) {#id, text},
-#include "check/findings.def"
+#include "check/findings/findings.def"
 #undef FINDING
 #undef PART
 };

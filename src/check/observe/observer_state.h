@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "check/comparisons.h"
-#include "check/observer.h"
-#include "check/records.h"
-#include "check/scene_structure.h"
+#include "check/compare/comparisons.h"
+#include "check/observe/observer.h"
+#include "check/observe/records.h"
+#include "check/scene/scene_structure.h"
 
 // --list: a note for every object that converts.
 extern bool list_objects;

@@ -1,4 +1,4 @@
-#include "check/observer.h"
+#include "check/observe/observer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,13 +9,13 @@
 
 #include "box/box_record.h"
 #include "box/transforms.h"
-#include "check/brush_checks.h"
-#include "check/comparisons.h"
-#include "check/finding_parts.h"
-#include "check/observer_state.h"
-#include "check/openers.h"
-#include "check/records.h"
-#include "check/scene_structure.h"
+#include "check/compare/brush_checks.h"
+#include "check/compare/comparisons.h"
+#include "check/findings/finding_parts.h"
+#include "check/observe/observer_state.h"
+#include "check/compare/openers.h"
+#include "check/observe/records.h"
+#include "check/scene/scene_structure.h"
 #include "common/observe.h"
 #include "common/scan_rules.h"
 #include "common/shared_file.h"

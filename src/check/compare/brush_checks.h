@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "check/findings.h"
-#include "check/records.h"
+#include "check/findings/findings.h"
+#include "check/observe/records.h"
 
 // The findings for the brush that box_corners is about to become, the box
 // of record `z`, at its opening line: out of range, flat, or off the whole

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "box/transforms.h"
-#include "check/comparisons.h"
-#include "check/finding_parts.h"
-#include "check/openers.h"
+#include "check/compare/comparisons.h"
+#include "check/findings/finding_parts.h"
+#include "check/compare/openers.h"
 #include "common/map_int.h"
 #include "common/scan_rules.h"
 #include "entities/light.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "check/findings.h"
+#include "check/findings/findings.h"
 
 // The text of a finding, as it follows "FILE:LINE: warning: ".
 std::string rendered(const finding& f);

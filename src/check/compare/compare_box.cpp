@@ -8,11 +8,11 @@
 // the box loses because of it, and only when it loses something.
 #include <algorithm>
 
-#include "check/box_lineup.h"
-#include "check/brush_checks.h"
-#include "check/comparisons.h"
-#include "check/finding_parts.h"
-#include "check/openers.h"
+#include "check/compare/box_lineup.h"
+#include "check/compare/brush_checks.h"
+#include "check/compare/comparisons.h"
+#include "check/findings/finding_parts.h"
+#include "check/compare/openers.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "check/decimal_comma.h"
-#include "check/scene_state.h"
+#include "check/scene/decimal_comma.h"
+#include "check/scene/scene_state.h"
 #include "common/scan_rules.h"
 
 using namespace std::string_view_literals;
