@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import renders  # noqa: E402
 import scene_text  # noqa: E402
-from renders import BACKGROUND, FOG, INSIDE, LIGHT, Decoded, PovrayError  # noqa: E402,F401
+from renders import FOG, INSIDE, LIGHT, Decoded, PovrayError  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import map_to_pov  # noqa: E402
 
@@ -128,11 +128,11 @@ def explained(k, mine, other, radius, band, pixel):
 
 class FrameResult:
     """The pixels of a frame that differ, those that show coinciding faces,
-    and the first difference in words; decoded holds the two frames read
-    back."""
+    those let pass as a share of the scene's own camera's, and the first
+    difference in words; decoded holds the two frames read back."""
 
-    def __init__(self, frame, differing=(), coinciding=(), first=None, decoded=None):
-        self.frame, self.coinciding, self.decoded = frame, list(coinciding), decoded
+    def __init__(self, frame, differing=(), coinciding=(), first=None, decoded=None, let_pass=()):
+        self.frame, self.coinciding, self.decoded, self.let_pass = frame, list(coinciding), decoded, list(let_pass)
         self.differing, self.first = list(differing), first
         if decoded and self.differing:
             a, b = decoded
@@ -162,7 +162,7 @@ def compare_frame(frame, image_a, image_b, colours, depth_range, depth_by, radiu
         # coincide, most for a camera of its own.
         differing = [k for k in range(len(pa)) if pa[k] != pb[k]]
         if len(differing) <= OWN_CAMERA_SHARE * len(pa):
-            return FrameResult(frame, (), differing)
+            return FrameResult(frame, let_pass=differing)
         a = Decoded(image_a, colours, None, depth_by)
         b = Decoded(image_b, colours, None, depth_by)
         return FrameResult(frame, differing, (), decoded=(a, b))
@@ -236,6 +236,10 @@ def verdict(results, statistics=None, names=("the first", "the second")):
     coinciding = sum(len(r.coinciding) for r in results)
     if coinciding:
         details.append("%d pixels show either of two faces that coincide, which POV-Ray may show either of" % coinciding)
+    for r in results:
+        if r.let_pass:
+            details.append("%s: %d pixels differ, within the share of %s let pass"
+                           % (r.frame.name, len(r.let_pass), "{:.1%}".format(OWN_CAMERA_SHARE)))
     if equal:
         reason = "the same to POV-Ray in %d renderings" % len(results)
         if statistics:

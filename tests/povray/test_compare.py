@@ -16,7 +16,8 @@ EXAMPLES = os.path.join(HERE, "..", "..", "examples")
 
 # A small room in the modeller's layout: a floor, a block with a core hidden
 # inside it, a crate turned by 30 degrees standing on the floor, and a group
-# of two boxes; a camera and a light.
+# of two boxes (whose texture name, in small letters, POV-Ray must name as
+# undeclared); a camera and a light.
 ROOM = """// The harness's room
 global_settings { assumed_gamma 1.0 }
 
@@ -77,7 +78,7 @@ union { // Pair
   box { // Left
     <0, 0, 0>, <8, 4, 6>
     texture {
-      WALL_B
+      wall_b
     }
     scale <1, 1, 1>
     rotate <0, 0, 0>
@@ -86,7 +87,7 @@ union { // Pair
   box { // Right
     <0, 0, 0>, <8, 4, 10>
     texture {
-      WALL_B
+      wall_b
     }
     scale <1, 1, 1>
     rotate <0, 0, 0>
@@ -151,8 +152,8 @@ SCENE_CASES = [
     ("the crate moved by one unit",
      ROOM, edited(ROOM, ("  translate  <-30, -20, 0>", "  translate  <-29, -20, 0>")), False, "outside"),
     ("a texture name changed",
-     ROOM, edited(ROOM, ("      WALL_B\n    }\n    scale <1, 1, 1>\n    rotate <0, 0, 0>\n    translate <4, 30, 0>",
-                         "      WALL_C\n    }\n    scale <1, 1, 1>\n    rotate <0, 0, 0>\n    translate <4, 30, 0>")),
+     ROOM, edited(ROOM, ("      wall_b\n    }\n    scale <1, 1, 1>\n    rotate <0, 0, 0>\n    translate <4, 30, 0>",
+                         "      wall_c\n    }\n    scale <1, 1, 1>\n    rotate <0, 0, 0>\n    translate <4, 30, 0>")),
      False, "outside"),
     ("the finish after a name left out",
      edited(ROOM, ("    CRATE_WOOD\n", "    CRATE_WOOD finish { phong 0.8 }\n")), ROOM, False, "lit"),
