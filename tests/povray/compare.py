@@ -15,6 +15,7 @@ import argparse
 import concurrent.futures
 import math
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -23,7 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import renders  # noqa: E402
 import scene_text  # noqa: E402
-from renders import FOG, INSIDE, LIGHT, Decoded, PovrayError  # noqa: E402
+from renders import NO_DEPTH, Decoded, PovrayError  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import map_to_pov  # noqa: E402
 
@@ -51,7 +52,7 @@ class Result:
 # --- One pixel against the other frame -------------------------------------
 
 def near(d1, d2, tolerance):
-    if d1 is INSIDE or d2 is INSIDE:
+    if d1 is NO_DEPTH or d2 is NO_DEPTH:
         return d1 is d2
     return abs(d1 - d2) <= tolerance
 
@@ -78,7 +79,7 @@ def slope(mine, k, pixel):
     (its texture, and a depth that runs on from it); None where no pixel
     beside it does."""
     texture, depth = mine.at(k)
-    if depth is INSIDE or not pixel:
+    if depth is NO_DEPTH or not pixel:
         return None
     y, x = divmod(k, mine.width)
     found = []
@@ -88,7 +89,7 @@ def slope(mine, k, pixel):
             qx, qy = x + sign * dx, y + sign * dy
             if 0 <= qx < mine.width and 0 <= qy < mine.height:
                 q = qy * mine.width + qx
-                if mine.texture(q) == texture and mine.depth_at(q) is not INSIDE:
+                if mine.texture(q) == texture and mine.depth_at(q) is not NO_DEPTH:
                     step = (mine.depth_at(q) - depth) * sign
                     if abs(step) <= STEEPEST * pixel:
                         steps.append(step)
@@ -106,12 +107,12 @@ def explained(k, mine, other, radius, band, pixel):
         return True
     if radius == 0:
         return False
-    gradient = slope(mine, k, pixel) if depth is not INSIDE else None
+    gradient = slope(mine, k, pixel) if depth is not NO_DEPTH else None
     y, x = divmod(k, mine.width)
     for q, steps in neighbours(k, mine.width, mine.height, radius):
         if other.texture(q) != texture:
             continue
-        if depth is INSIDE or other.depth_at(q) is INSIDE:
+        if depth is NO_DEPTH or other.depth_at(q) is NO_DEPTH:
             if depth is other.depth_at(q):
                 return True
             continue
@@ -141,7 +142,7 @@ class FrameResult:
                 x, y, a.what(self.differing[0]), b.what(self.differing[0]))
 
 
-def compare_frame(frame, image_a, image_b, colours, depth_range, depth_by, radius=0, band=0.0, skip=()):
+def compare_frame(frame, image_a, image_b, colours, depth_range, radius=0, band=0.0, skip=()):
     """Two renderings of one frame, pixel by pixel: equal, or within radius
     and band of each other for a map, or showing either of two coinciding
     faces. A lit frame is compared by its shading, to a step of brightness,
@@ -163,11 +164,11 @@ def compare_frame(frame, image_a, image_b, colours, depth_range, depth_by, radiu
         differing = [k for k in range(len(pa)) if pa[k] != pb[k]]
         if len(differing) <= OWN_CAMERA_SHARE * len(pa):
             return FrameResult(frame, let_pass=differing)
-        a = Decoded(image_a, colours, None, depth_by)
-        b = Decoded(image_b, colours, None, depth_by)
+        a = Decoded(image_a, colours, None)
+        b = Decoded(image_b, colours, None)
         return FrameResult(frame, differing, (), decoded=(a, b))
-    a = Decoded(image_a, colours, depth_range, depth_by)
-    b = Decoded(image_b, colours, depth_range, depth_by)
+    a = Decoded(image_a, colours, depth_range)
+    b = Decoded(image_b, colours, depth_range)
     differing = [k for k in range(len(pa)) if pa[k] != pb[k] and not (
         explained(k, a, b, radius, band, frame.pixel) and explained(k, b, a, radius, band, frame.pixel))]
     return FrameResult(frame, differing, (), decoded=(a, b))
@@ -181,7 +182,7 @@ def faces_apart(result, band):
         return []
     a, b = result.decoded
     return [k for k in result.differing if a.texture(k) >= 0 and b.texture(k) >= 0
-            and a.depth_at(k) is not INSIDE and b.depth_at(k) is not INSIDE
+            and a.depth_at(k) is not NO_DEPTH and b.depth_at(k) is not NO_DEPTH
             and near(a.depth_at(k), b.depth_at(k), tolerance(a, b, k, band))]
 
 
@@ -209,7 +210,7 @@ def take_back_coinciding(results, frame_list, without, colours, depth_range, siz
         for n, image in zip(numbers, run()):
             result = results[n]
             shown, other = result.decoded[side], result.decoded[1 - side]
-            behind = Decoded(image, colours, depth_range, LIGHT)
+            behind = Decoded(image, colours, depth_range)
             radius = band_pixels(band, result.frame.pixel)
             for k in candidates[n]:
                 if shown.names[shown.texture(k)] == texture and explained(k, other, behind, radius, band,
@@ -279,6 +280,15 @@ def union_bounds(*bounds):
     return ([min(b[0][i] for b in present) for i in range(3)], [max(b[1][i] for b in present) for i in range(3)])
 
 
+def own_names(error, scenes):
+    """POV-Ray's message with the harness's copies of a scene (named after
+    its tag in scenes) named as the scene: its edits keep the scene's lines."""
+    message = str(error)
+    for tag, scene in scenes.items():
+        message = re.sub(r"'%s_\w*\.inc'" % tag, "'%s'" % scene.replace("\\", "\\\\"), message)
+    return PovrayError(message)
+
+
 def read(path):
     with open(path, encoding="latin-1", newline="") as f:
         return f.read()
@@ -324,9 +334,9 @@ def compare_scenes(scene_a, scene_b, size=SIZE, keep=None):
         for tag in ("a", "b"):
             started[tag] = (
                 renders.start_render(POOL, work.path, tag + "_views", files[tag + "_dark"], colours,
-                                     [frame_list[n] for n in views], depth_range, size, LIGHT, library),
+                                     [frame_list[n] for n in views], depth_range, size, True, library),
                 renders.start_render(POOL, work.path, tag + "_lit", files[tag], colours,
-                                     [frame_list[n] for n in others], depth_range, size, FOG, library))
+                                     [frame_list[n] for n in others], depth_range, size, False, library))
         for tag in ("a", "b"):
             in_views, in_others = [renders.finish_render(s) for s in started[tag]]
             images = [None] * len(frame_list)
@@ -341,16 +351,18 @@ def compare_scenes(scene_a, scene_b, size=SIZE, keep=None):
             if frame.lit:
                 twin_a, twin_b = render_a.images[frame.twin][3], render_b.images[frame.twin][3]
                 skip = {k for k in range(len(twin_a)) if twin_a[k] != twin_b[k]}
-            results.append(compare_frame(frame, render_a.images[n], render_b.images[n], colours, depth_range, LIGHT,
+            results.append(compare_frame(frame, render_a.images[n], render_b.images[n], colours, depth_range,
                                          skip=skip))
 
         def without(side, texture, frames_wanted, tag):
             text = scene_text.with_textures_hidden(scene_text.with_lights_dark(texts["ab"[side]]), {texture})
             name = write(work.path, "%s_%s_scene.inc" % ("ab"[side], tag), text)
             started = renders.start_render(POOL, work.path, "%s_%s" % ("ab"[side], tag), name, colours,
-                                           frames_wanted, depth_range, size, LIGHT, library)
+                                           frames_wanted, depth_range, size, True, library)
             return lambda: renders.finish_render(started).images
         take_back_coinciding(results, frame_list, without, colours, depth_range, size, 0.0)
+    except PovrayError as error:
+        raise own_names(error, {"a": scene_a, "b": scene_b}) from None
     finally:
         work.close(frame_list, rendered, results)
     return verdict(results, (render_a.statistics, render_b.statistics))
@@ -413,13 +425,13 @@ def compare_map_to_scene(map_path, scene, band=BAND, size=SIZE, keep=None, hide_
                           [float(max(c[i] for c in corners)) for i in range(3)])
         low, high = union_bounds(bounds, bounds_map)
         frame_list, depth_range = renders.frames(low, high, size, brushes, scene_only=False)
-        started = [renders.start_render(POOL, work.path, tag, name, colours, frame_list, depth_range, size, LIGHT,
+        started = [renders.start_render(POOL, work.path, tag, name, colours, frame_list, depth_range, size, True,
                                         library) for tag, name in (("scene", file_scene), ("map", file_map))]
         render_scene, render_map = [renders.finish_render(s) for s in started]
         rendered = [("scene", render_scene), ("map", render_map)]
         for n, frame in enumerate(frame_list):
             results.append(compare_frame(frame, render_map.images[n], render_scene.images[n], colours, depth_range,
-                                         LIGHT, band_pixels(band, frame.pixel), band))
+                                         band_pixels(band, frame.pixel), band))
 
         def without(side, texture, frames_wanted, tag):
             if side == 0:
@@ -430,9 +442,11 @@ def compare_map_to_scene(map_path, scene, band=BAND, size=SIZE, keep=None, hide_
             else:
                 name = write(work.path, "scene_%s_scene.inc" % tag, scene_text.with_textures_hidden(text, {texture}))
             started = renders.start_render(POOL, work.path, "%s_%s" % (("map", "scene")[side], tag), name, colours,
-                                           frames_wanted, depth_range, size, LIGHT, library)
+                                           frames_wanted, depth_range, size, True, library)
             return lambda: renders.finish_render(started).images
         take_back_coinciding(results, frame_list, without, colours, depth_range, size, band)
+    except PovrayError as error:
+        raise own_names(error, {"scene": scene, "map": map_path + " written back"}) from None
     finally:
         work.close(frame_list, rendered, results)
     return verdict(results, None, ("the map", "the scene"))

@@ -174,25 +174,22 @@ def map_cuts(brushes, low, high):
 
 # --- What POV-Ray is given ------------------------------------------------
 
-FOG, LIGHT = "fog", "light"  # how depth is written into the brightness
 LIGHT_LEVEL = 0.5  # the depth light's colour: twice it, at depth 0, is full brightness
 
 
-def wrapper(scene_file, colours, frame_list, depth_range, depth_by=FOG):
+def wrapper(scene_file, colours, frame_list, depth_range, depth=True):
     """The scene as the harness renders it: the texture names declared as
     flat colours first (a scene's own declarations, later, win), then the
-    scene, then the frame's camera, which as the last camera is the one
-    POV-Ray renders with, and what writes the depth.
+    scene, then each frame's camera, which as the last camera is the one
+    POV-Ray renders with.
 
-    FOG: a black fog dims each colour by exp(-depth / (2 * depth_range)); a
-    ray that starts inside a solid gets none (POV-Ray lays fog only outside
-    solids). The textures shine by themselves, so that the scene's lights
-    change nothing but in the lit frames.
-
-    LIGHT: the scene's own lights must be dark; one shadowless parallel light
-    from the camera's plane, faded with the distance from that plane, lights
-    every surface by 2 * LIGHT_LEVEL / (1 + depth / depth_range) of its
-    colour (brilliance 0: whatever the angle), inside solids too."""
+    With depth the scene's own lights must be dark: one shadowless parallel
+    light from the camera's plane, faded with the distance from that plane,
+    lights every surface by 2 * LIGHT_LEVEL / (1 + depth / depth_range) of
+    its colour (brilliance 0: whatever the angle), inside solids too, where
+    POV-Ray's fog would lay nothing. Without, the textures shine by
+    themselves, but in the lit frames, which the scene's lights light (and a
+    light along the view, for the VIEW_LIGHT frames)."""
     out = ["// the scene as the POV-Ray harness renders it", "#declare Zcmp_Lit = 0;"]
     # POV-Ray numbers the frames of an animation from 1; a single frame is
     # no animation, and its frame_number is 0.
@@ -201,10 +198,10 @@ def wrapper(scene_file, colours, frame_list, depth_range, depth_by=FOG):
     for n, frame in enumerate(frame_list, 1):
         if frame.lit:
             out.append("%s #declare Zcmp_Lit = 1; #end" % this_frame(n))
-    if depth_by == FOG:
-        finish = "#if (Zcmp_Lit) finish { ambient 0 diffuse 1 } #else finish { ambient 0 emission 1 diffuse 0 } #end"
-    else:
+    if depth:
         finish = "finish { ambient 0 emission 0 diffuse 1 brilliance 0 }"
+    else:
+        finish = "#if (Zcmp_Lit) finish { ambient 0 diffuse 1 } #else finish { ambient 0 emission 1 diffuse 0 } #end"
     for name, (r, g, b) in sorted(colours.items()):
         out.append("#declare %s = texture { pigment { rgb <%r, %r, %r> } %s }" % (name, r, g, b, finish))
     out.append('#include "%s"' % scene_file)
@@ -220,11 +217,7 @@ def wrapper(scene_file, colours, frame_list, depth_range, depth_by=FOG):
         if frame.lit == VIEW_LIGHT:
             out.append("light_source { %s color rgb 0.5 parallel point_at %s }"
                        % (vec(frame.location), vec(tuple(a + b for a, b in zip(frame.location, frame.direction)))))
-        elif frame.lit:
-            pass
-        elif depth_by == FOG:
-            out.append("fog { distance %r color rgb 0 }" % (2 * depth_range))
-        else:
+        elif depth:
             out.append("light_source { %s color rgb %r parallel point_at %s fade_distance %r fade_power 1 shadowless }"
                        % (vec(frame.location), LIGHT_LEVEL,
                           vec(tuple(a + b for a, b in zip(frame.location, frame.direction))), depth_range))
@@ -325,7 +318,7 @@ def bounds_pass(work, tag, prepared, names, library=()):
         with open(os.path.join(work, told), "w", encoding="latin-1", newline="") as f:
             f.write(scene_text.with_extents_told(text))
         with open(os.path.join(work, "%s_extents.pov" % tag), "w", encoding="latin-1") as f:
-            f.write(wrapper(told, colours, [], 1.0))
+            f.write(wrapper(told, colours, [], 1.0, depth=False))
         try:
             console = run_povray(work, "%s_extents.pov" % tag, 1, 1, 1, 1, "%s_extents" % tag, library, ["+GD"])
             break
@@ -351,12 +344,12 @@ class Render:
         self.images, self.statistics = images, counts
 
 
-def start_render(pool, work, tag, scene_file, colours, frame_list, depth_range, size, depth_by=FOG, library=()):
+def start_render(pool, work, tag, scene_file, colours, frame_list, depth_range, size, depth=True, library=()):
     """Starts the runs that render the frames of a scene, a few frames each,
     in pool; finish_render() waits for them."""
     source = "%s.pov" % tag
     with open(os.path.join(work, source), "w", encoding="latin-1") as f:
-        f.write(wrapper(scene_file, colours, frame_list, depth_range, depth_by))
+        f.write(wrapper(scene_file, colours, frame_list, depth_range, depth))
     total = len(frame_list)
     runs = [pool.submit(run_povray, work, source, first, min(first + FRAMES_PER_RUN - 1, total), total, size, tag,
                         library)
@@ -378,20 +371,20 @@ def finish_render(started):
 # --- Reading the images back --------------------------------------------------
 
 BACKGROUND, OTHER = -1, -2  # what a pixel shows besides a texture of the palette
-INSIDE = None  # the depth under FOG of a ray that starts inside a solid, or of the scene's own camera
+NO_DEPTH = None  # the depth of a pixel of a frame rendered without depth: the scene's own camera's
 
 
 class Decoded:
     """A frame's pixels read back as (texture, depth), each when first asked
     for: the texture's number in the sorted names (or BACKGROUND, OTHER) and
-    the depth in scene units (or INSIDE)."""
+    the depth in scene units (NO_DEPTH where depth_range is None)."""
 
-    def __init__(self, image, colours, depth_range, depth_by):
+    def __init__(self, image, colours, depth_range):
         self.width, self.height, self.pixels = image[0], image[1], image[3]
         self.names = sorted(colours)
         number = {name: i for i, name in enumerate(self.names)}
         self.by_colour = {tuple(round(c * LEVELS) for c in colour): number[name] for name, colour in colours.items()}
-        self.depth_range, self.depth_by = depth_range, depth_by
+        self.depth_range = depth_range
         self.read = {}
 
     def at(self, k):
@@ -400,7 +393,7 @@ class Decoded:
             pixel = self.pixels[k]
             top = max(pixel)
             if top == 0:
-                known = (BACKGROUND, INSIDE)
+                known = (BACKGROUND, NO_DEPTH)
             else:
                 scaled = tuple(c / top * LEVELS for c in pixel)
                 key = tuple(round(c) for c in scaled)
@@ -418,20 +411,15 @@ class Decoded:
         return self.at(k)[1]
 
     def depth(self, top):
-        v = top / 65535
         if self.depth_range is None:
-            return INSIDE
-        if self.depth_by == FOG:
-            return INSIDE if top == 65535 else -2 * self.depth_range * math.log(v)
-        return self.depth_range * (2 * LIGHT_LEVEL / v - 1)
+            return NO_DEPTH
+        return self.depth_range * (2 * LIGHT_LEVEL / (top / 65535) - 1)
 
     def quantum(self, k):
         """The depth one step of brightness stands for at pixel k."""
         depth = self.depth_at(k)
-        if depth is INSIDE:
+        if depth is NO_DEPTH:
             return 0.0
-        if self.depth_by == FOG:
-            return 2 * self.depth_range / (65535 * math.exp(-depth / (2 * self.depth_range)))
         v = 2 * LIGHT_LEVEL / (1 + depth / self.depth_range)
         return self.depth_range * 2 * LIGHT_LEVEL / (65535 * v * v)
 
@@ -445,8 +433,7 @@ class Decoded:
         if texture == BACKGROUND:
             return "nothing"
         name = "another colour" if texture == OTHER else self.name(k)
-        return name + (" (no depth: inside a solid)" if depth is INSIDE and self.depth_range else
-                       "" if depth is INSIDE else " at depth %.2f" % depth)
+        return name + ("" if depth is NO_DEPTH else " at depth %.2f" % depth)
 
 
 # --- Pictures for a person ------------------------------------------------

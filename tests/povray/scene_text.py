@@ -83,11 +83,13 @@ BOXES_AND_GROUPS = {"box", "difference", "intersection", "light_group", "merge",
 
 
 def replaced(text, edits):
-    """text with each (start, end, new) edit made; edits do not overlap."""
+    """text with each (start, end, new) edit made, edits that do not
+    overlap; each keeps the line ends of what it replaces, so that POV-Ray's
+    messages name the scene's own lines."""
     out, last = [], 0
     for start, end, new in sorted(edits):
         out.append(text[last:start])
-        out.append(new)
+        out.append(new + "\n" * max(0, text.count("\n", start, end) - new.count("\n")))
         last = end
     out.append(text[last:])
     return "".join(out)
@@ -110,12 +112,14 @@ def with_extents_told(text):
         elif (depth == 0 and word in OBJECTS and i + 1 < len(t) and t[i + 1][1] == "{"
               and (i == 0 or t[i - 1][1] != "=")):
             j = block_end(t, i + 1)
-            edits.append((t[i][2], t[j][3], "#declare Zcmp_Object = " + text[t[i][2]:t[j][3]] + "\n"
-                          "object { Zcmp_Object }\n"
-                          "#if (vlength(max_extent(Zcmp_Object)) < 1e9 & vlength(min_extent(Zcmp_Object)) < 1e9)\n"
-                          '#debug concat("Zcmp_low ", vstr(3, min_extent(Zcmp_Object), " ", 0, 6), "\\n")\n'
-                          '#debug concat("Zcmp_high ", vstr(3, max_extent(Zcmp_Object), " ", 0, 6), "\\n")\n'
-                          "#end\n"))
+            # The object's own lines as they are, the harness's after its
+            # closing brace on the same line.
+            edits.append((t[i][2], t[j][3], "#declare Zcmp_Object = " + text[t[i][2]:t[j][3]] +
+                          " object { Zcmp_Object }"
+                          " #if (vlength(max_extent(Zcmp_Object)) < 1e9 & vlength(min_extent(Zcmp_Object)) < 1e9)"
+                          ' #debug concat("Zcmp_low ", vstr(3, min_extent(Zcmp_Object), " ", 0, 6), "\\n")'
+                          ' #debug concat("Zcmp_high ", vstr(3, max_extent(Zcmp_Object), " ", 0, 6), "\\n")'
+                          " #end"))
             i = j + 1
             continue
         i += 1

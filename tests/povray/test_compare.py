@@ -337,10 +337,11 @@ class Harness(unittest.TestCase):
         self.assertEqual(len(shown.stdout.splitlines()), 1)
         broken = self.path("broken", ".pov")
         with open(broken, "w") as f:
-            f.write("box { <0, 0, 0>, <1, 1, 1> texture { pigment { Nothing } } }\n")
+            f.write("box { <0, 0, 0>, <1, 1, 1> texture { pigment { nothing } } }\n")
         refused = subprocess.run([sys.executable, script, "scenes", same, broken], capture_output=True, text=True)
         self.assertEqual(refused.returncode, 2)
-        self.assertIn("Parse Error", refused.stderr)
+        # at the scene's own line, whatever the harness's copy of it holds
+        self.assertIn("File '%s' line 1: Parse Error" % broken, refused.stderr)
 
 
 if __name__ == "__main__":

@@ -40,8 +40,9 @@ class SceneText(unittest.TestCase):
     def test_lights_made_dark_wherever_they_stand(self):
         text = ("light_source {   // Lamp\n  <0, 0, 1>\n  color rgb <1, 1, 1>\n}\n"
                 "union { box { 0, 1 } light_source { 2, 1 } }\n#declare L = light_source { 3, 1 };\n")
+        # the lines kept, so that POV-Ray's messages name the scene's own
         self.assertEqual(scene_text.with_lights_dark(text),
-                         "light_source { <0, 0, 0> color rgb 0 }\n"
+                         "light_source { <0, 0, 0> color rgb 0 }\n\n\n\n"
                          "union { box { 0, 1 } light_source { <0, 0, 0> color rgb 0 } }\n"
                          "#declare L = light_source { <0, 0, 0> color rgb 0 };\n")
 
@@ -54,13 +55,14 @@ class SceneText(unittest.TestCase):
     def test_texture_blocks_made_their_name_alone(self):
         text = "texture {\n  WALL_A finish { phong 1 }\n}\ntexture { pigment { Red } }\ntexture { OTHER }\n"
         self.assertEqual(scene_text.with_textures_named(text, {"WALL_A"}, lambda name: name),
-                         "texture { Zcmp_T_WALL_A }\ntexture { pigment { Red } }\ntexture { OTHER }\n")
+                         "texture { Zcmp_T_WALL_A }\n\n\ntexture { pigment { Red } }\ntexture { OTHER }\n")
 
     def test_only_objects_outside_any_block_and_declaration_tell_their_extent(self):
-        text = "#declare B = box { 0, 1 }\nunion { box { 0, 1 } }\nobject { B }\n"
+        text = "#declare B = box { 0, 1 }\nunion { // U\n  box { 0, 1 }\n}\nobject { B }\n"
         told = scene_text.with_extents_told(text)
-        self.assertTrue(told.startswith("#declare B = box { 0, 1 }\n#declare Zcmp_Object = union { box { 0, 1 } }\n"
-                                        "object { Zcmp_Object }\n"), told)
+        self.assertTrue(told.startswith("#declare B = box { 0, 1 }\n#declare Zcmp_Object = union { // U\n"
+                                        "  box { 0, 1 }\n} object { Zcmp_Object } #if"), told)
+        self.assertEqual(told.count("\n"), text.count("\n"))
         self.assertEqual(told.count("#declare Zcmp_Object"), 2)
         self.assertEqual(told.count('#debug concat("Zcmp_low '), 2)
 
@@ -74,7 +76,7 @@ class Colours(unittest.TestCase):
     def test_texture_and_depth_read_back(self):
         colours = renders.palette(["A", "B", "C"])
         image = frame_of([[("A", 0.0), ("B", 37.5), ("C", 99.0), None]], colours)
-        decoded = renders.Decoded(image, colours, 100.0, renders.LIGHT)
+        decoded = renders.Decoded(image, colours, 100.0)
         for k, (name, depth) in enumerate((("A", 0.0), ("B", 37.5), ("C", 99.0))):
             self.assertEqual(decoded.name(k), name)
             self.assertAlmostEqual(decoded.depth_at(k), depth, delta=3 * decoded.quantum(k))
@@ -86,7 +88,7 @@ class Rules(unittest.TestCase):
 
     def compare(self, rows_a, rows_b, radius=0, band=0.0):
         return compare.compare_frame(FLAT, frame_of(rows_a, self.colours), frame_of(rows_b, self.colours),
-                                     self.colours, 100.0, renders.LIGHT, radius, band)
+                                     self.colours, 100.0, radius, band)
 
     def test_a_face_of_another_texture_differs_but_where_faces_coincide(self):
         a = [[("A", 10.0)] * 8 for _ in range(8)]
