@@ -36,10 +36,22 @@ affine compose(const steps& list)
     return compose_steps(list);
 }
 
+// "<x, y, z>", each number as `text` writes it. (Joined piece by piece:
+// GCC 12 warns wrongly of overlapping copies in "<" + a + ...)
+template <typename Text>
+std::string joined(const std::array<Text, 3>& v, const char* open, const char* between, const char* close, auto text)
+{
+    std::string out = open;
+    for (std::size_t i = 0; i < 3; ++i) {
+        out += text(v[i]);
+        out += i < 2 ? between : close;
+    }
+    return out;
+}
+
 std::string show(const vec3& v)
 {
-    return "<" + testing::PrintToString(v[0]) + ", " + testing::PrintToString(v[1]) + ", " +
-           testing::PrintToString(v[2]) + ">";
+    return joined(v, "<", ", ", ">", [](double x) { return testing::PrintToString(x); });
 }
 
 std::string show(const zandrel_lines& l)
@@ -66,7 +78,7 @@ bool same_transform(const affine& a, const affine& b)
 
 std::string vector_words(const vec3& v)
 {
-    return "<" + scene_number_text(v[0]).value() + ", " + scene_number_text(v[1]).value() + ", " + scene_number_text(v[2]).value() + ">";
+    return joined(v, "<", ", ", ">", [](double x) { return scene_number_text(x).value(); });
 }
 
 std::string lines_words(const zandrel_lines& l)
@@ -659,7 +671,7 @@ std::vector<map_brush> brushes_of(const std::string& map)
 
 std::string show(const map_point& p)
 {
-    return "(" + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + ")";
+    return joined(p, "(", " ", ")", [](int x) { return std::to_string(x); });
 }
 
 // The brush is the meant box: every point of its faces is a corner of the
