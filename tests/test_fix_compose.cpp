@@ -144,6 +144,28 @@ TEST(fix_compose, quarter_turns_compose_to_exact_permutations)
     EXPECT_FALSE(is_square_turn(compose({matrix_step({1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0})})));
 }
 
+TEST(fix_compose, inverses_undo_transforms)
+{
+    const steps cases[] = {
+        {rotate_step({10, 20, 30}), translate_step({100, 50, 25})},
+        {scale_step({1, -2, 3}), rotate_step({0, 0, 30}), translate_step({-8, 0, 0.5})},
+        {matrix_step({1, 0, 0, 0.5, 1, 0, 0, 0, 1, 3, 2, 1})},
+    };
+    for (const steps& list : cases) {
+        const affine t = compose(list);
+        const std::optional<affine> inverse = invert_transform(t);
+        ASSERT_TRUE(inverse);
+        EXPECT_TRUE(same_transform(chain_transforms(t, *inverse), identity_affine));
+        EXPECT_TRUE(same_transform(chain_transforms(*inverse, t), identity_affine));
+    }
+    // A quarter turn's inverse exactly: (x, y, z) went to (128 - y, 2 x, z).
+    const affine quarter = compose({scale_step({2, 1, 1}), rotate_step({0, 0, 90}), translate_step({128, 0, 0})});
+    const std::optional<affine> back = invert_transform(quarter);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(transform_point(*back, {96, 64, 16}), (vec3{32, 32, 16}));
+    EXPECT_FALSE(invert_transform(compose({matrix_step({1, 2, 3, 2, 4, 6, 0, 0, 1, 0, 0, 0})})));
+}
+
 // ---- decomposition ---------------------------------------------------------
 
 TEST(fix_compose, transforms_come_apart_into_three_lines_that_compose_back)
@@ -346,6 +368,10 @@ TEST(fix_compose, records_are_written_in_the_modellers_layout)
     EXPECT_EQ(transform_words(identity_lines), "");
     EXPECT_EQ(transform_words({{1, 1, 1}, {0, 0, 90}, {128, 0, 0}}), "rotate <0, 0, 90> translate <128, 0, 0>");
     EXPECT_EQ(transform_words({{0.7, 0.7, 0.7}, {0, 0, 0}, {0, 0, 0}}), "scale <0.7, 0.7, 0.7>");
+    EXPECT_EQ(matrix_words({{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 0.5}}}, {128, -0.0, 1e-07}}),
+              "matrix <0, 1, 0, -1, 0, 0, 0, 0, 0.5, 128, 0, 1e-07>");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(matrix_words({{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 0.5}}}, {nan, 0, 0}}));
 }
 
 TEST(fix_compose, records_zandrel_would_read_otherwise_are_not_written)
@@ -568,6 +594,10 @@ TEST(fix_compose, compositions_and_their_lines_move_points_as_pov_ray_does)
             const std::string tag = std::to_string(i) + "." + std::to_string(k);
             scene += debug_point("scene" + tag, points[k], cases[i].pov);
             scene += debug_point("lines" + tag, points[k], lines_words(parts.back().lines));
+            const affine t = compose(cases[i].list);
+            scene += debug_point("matrix" + tag, points[k], matrix_words(t).value());
+            const std::string undone = matrix_words(invert_transform(t).value()).value();
+            scene += debug_point("back" + tag, transform_point(t, points[k]), undone);
         }
     }
     for (std::size_t i = 0; i < std::size(turns); ++i)
@@ -590,12 +620,15 @@ TEST(fix_compose, compositions_and_their_lines_move_points_as_pov_ray_does)
             const vec3 expected = transform_point(t, points[k]);
             expect_point("scene" + tag, expected, std::string(cases[i].pov) + " as composed");
             expect_point("lines" + tag, expected, std::string(cases[i].pov) + " as " + lines_words(parts[i].lines));
+            expect_point("matrix" + tag, expected, std::string(cases[i].pov) + " as a matrix");
+            expect_point("back" + tag, points[k], std::string(cases[i].pov) + " and back");
         }
     }
     const double to_zandrel_degrees = 0.017453292519943295 / deg_to_rad;
     for (std::size_t i = 0; i < std::size(turns); ++i) {
         const vec3& a = turns[i];
-        const rotation r = make_rotation(a[0] * to_zandrel_degrees, -a[1] * to_zandrel_degrees, a[2] * to_zandrel_degrees);
+        const rotation r =
+            make_rotation(a[0] * to_zandrel_degrees, -a[1] * to_zandrel_degrees, a[2] * to_zandrel_degrees);
         const box_corner p = rotate_point({points[0][0], points[0][1], points[0][2]}, r);
         expect_point("turn" + std::to_string(i), {p.x, p.y, p.z}, "zandrel's rotate " + vector_words(a));
     }
@@ -608,7 +641,8 @@ TEST(fix_compose, a_texture_keeps_the_turn_its_box_no_longer_has)
         GTEST_SKIP() << "povray is not on the PATH: POV-Ray itself is the authority these cases are checked against";
     // A pattern shows where the texture lies: the gradient runs along y once
     // the box is turned, and stays so on the turned corners only with the turn.
-    const box_plan plan = plan_box({0, 0, 0}, {64, 32, 16}, compose({rotate_step({0, 0, 90}), translate_step({128, 0, 0})}));
+    const affine turn = compose({rotate_step({0, 0, 90}), translate_step({128, 0, 0})});
+    const box_plan plan = plan_box({0, 0, 0}, {64, 32, 16}, turn);
     ASSERT_EQ(plan.form, box_form::turned_corners);
     const std::string words = transform_words(plan.texture_turn).value();
     const std::string setting =
@@ -618,8 +652,8 @@ TEST(fix_compose, a_texture_keeps_the_turn_its_box_no_longer_has)
         "#declare SHADE = texture { pigment { gradient x color_map { [0 rgb 0] [1 rgb 1] } scale 64 }"
         " finish { ambient 1 diffuse 0 } }\n";
     auto record = [&](const std::string& extra) {
-        return write_box_record({"Turned", plan.corner1, plan.corner2, "SHADE", extra, plan.lines}, record_level::top, "\n")
-            .text;
+        const box_record_fields fields{"Turned", plan.corner1, plan.corner2, "SHADE", extra, plan.lines};
+        return write_box_record(fields, record_level::top, "\n").text;
     };
     const std::string scenes[] = {
         setting + "box { <0, 0, 0>, <64, 32, 16> texture { SHADE } rotate 90*z translate <128, 0, 0> }\n",

@@ -53,7 +53,8 @@ struct box_plan {
 // is a turn by multiples of 90 degrees (is_square_turn) whose lines would
 // have zandrel write another brush than the meant one: then the turned
 // corners (each the plainest number within the rounding of the turn), which
-// zandrel reads exactly where their floats are exact, with no turn. map_as_meant says whether zandrel's brush of the record
-// chosen is the meant brush; where it is not, the cut of a float reading or
-// of zandrel's own turn puts a face elsewhere.
+// zandrel reads exactly where their floats are exact, with no turn.
+// map_as_meant says whether zandrel's brush of the record chosen is the
+// meant brush; where it is not, the cut of a float reading or of zandrel's
+// own turn puts a face elsewhere.
 box_plan plan_box(vec3 corner1, vec3 corner2, const affine& t);

@@ -177,9 +177,31 @@ vec3 transform_point(const affine& t, vec3 p)
     return q;
 }
 
+std::optional<affine> invert_transform(const affine& t)
+{
+    const auto& m = t.linear;
+    const double det = triple_product(m);
+    if (!std::isfinite(det) || det == 0 || !std::isfinite(t.offset[0] + t.offset[1] + t.offset[2]))
+        return std::nullopt;
+    // The adjugate over the determinant; the offset undone through it.
+    affine inverse;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (std::size_t j = 0; j < 3; ++j) {
+            const std::size_t j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            inverse.linear[j][i] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / det;
+        }
+    }
+    for (std::size_t j = 0; j < 3; ++j)
+        inverse.offset[j] = -(t.offset[0] * inverse.linear[0][j] + t.offset[1] * inverse.linear[1][j] +
+                              t.offset[2] * inverse.linear[2][j]);
+    return inverse;
+}
+
 affine compose_lines(const zandrel_lines& lines)
 {
-    const transform_step steps[] = {scale_step(lines.scale), rotate_step(lines.rotate), translate_step(lines.translate)};
+    const transform_step steps[] = {scale_step(lines.scale), rotate_step(lines.rotate),
+                                    translate_step(lines.translate)};
     return compose_steps(steps);
 }
 
@@ -213,12 +235,10 @@ decomposition decompose_transform(const affine& t)
         d.failure = decompose_failure::singular;
         return d;
     }
+    // Rows square to each other are a scale followed by a turn; how far
+    // they are from that is told, and the lines below must compose back.
     d.shear = std::max({std::fabs(dot(turn[0], turn[1])), std::fabs(dot(turn[0], turn[2])),
                         std::fabs(dot(turn[1], turn[2]))});
-    if (d.shear > composition_tolerance) {
-        d.failure = decompose_failure::shear;
-        return d;
-    }
     vec3 factors = lengths;
     if (volume < 0) {
         // A mirror: one factor negative, or all three. Which one is the
@@ -255,7 +275,7 @@ decomposition decompose_transform(const affine& t)
     else if (lines_fit(exact, t.linear, lengths))
         d.lines = exact;
     else {
-        d.failure = decompose_failure::shear;  // square within the tolerance, yet no turn fits it
+        d.failure = decompose_failure::shear;
         return d;
     }
     for (double v : d.lines.scale)

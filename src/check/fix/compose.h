@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 
 using vec3 = std::array<double, 3>;
@@ -44,6 +45,11 @@ affine chain_transforms(const affine& first, const affine& second);
 affine compose_steps(std::span<const transform_step> steps);
 vec3 transform_point(const affine& t, vec3 p);
 
+// The transform that undoes `t`: for a texture that must not take the
+// transforms standing before it in a record that now has them all after it.
+// None when `t` flattens space or holds a number that is not finite.
+std::optional<affine> invert_transform(const affine& t);
+
 // The three transform lines of zandrel's box record, applied in this order.
 // The rotation is read alike by POV-Ray's rotate and zandrel's rotate line:
 // degrees about x, then y, then z.
@@ -60,21 +66,21 @@ affine compose_lines(const zandrel_lines& lines);
 
 enum class decompose_failure {
     none,
-    shear,               // the linear part is no scale along the axes followed by a turn
+    shear,               // no scale along the axes followed by a turn composes to the linear part
     singular,            // it flattens space: a row is zero or the rows are dependent
     beyond_float_range,  // a number is infinite or NaN, or a factor or offset is beyond zandrel's floats
 };
 
-// How near to the transform the lines must compose: rows of the linear part
-// agree to this fraction of their length, and rows count as square to each
-// other while the cosine between them is no larger. Far above the rounding
-// of any composition, far below any shear a scene means.
+// How near to the transform the lines must compose: each row of the linear
+// part to this fraction of its length. Far above the rounding of any
+// composition, far below any shear a scene means: a turn written to six
+// decimals is a shear of some 1e-7.
 inline constexpr double composition_tolerance = 1e-12;
 
 struct decomposition {
     zandrel_lines lines;  // identity_lines unless `failure` is none
     decompose_failure failure;
-    double shear;  // the largest cosine between two rows of the linear part
+    double shear;  // the largest cosine between two rows of the linear part, 0 for none
 };
 
 // The scale, rotate and translate that compose to `t`: POV-Ray's rotate of

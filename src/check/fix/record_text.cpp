@@ -89,3 +89,19 @@ std::optional<std::string> transform_words(const zandrel_lines& lines)
     add("translate", *translate, lines.translate != identity_lines.translate);
     return words;
 }
+
+std::optional<std::string> matrix_words(const affine& t)
+{
+    std::string words = "matrix <";
+    for (std::size_t i = 0; i < 4; ++i) {
+        const vec3& row = i < 3 ? t.linear[i] : t.offset;
+        for (std::size_t j = 0; j < 3; ++j) {
+            std::optional<std::string> number = scene_number_text(row[j]);
+            if (!number)
+                return std::nullopt;
+            words += *number;
+            words += i == 3 && j == 2 ? ">" : ", ";
+        }
+    }
+    return words;
+}

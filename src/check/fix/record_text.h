@@ -54,3 +54,7 @@ record_text write_box_record(const box_record_fields& record, record_level level
 // turn its box no longer has (box_plan's texture_turn). Empty for the
 // identity; none when a number has no text.
 std::optional<std::string> transform_words(const zandrel_lines& lines);
+
+// Any transform as POV-Ray's "matrix <...>" of twelve numbers, the rows of
+// the linear part and then the offset; none when a number has no text.
+std::optional<std::string> matrix_words(const affine& t);
