@@ -810,8 +810,11 @@ TEST(fix_compose, zandrel_converts_the_records_into_the_boxes_cut_toward_zero)
     test::write_file(dir.file("scene.pov"), scene);
     test::run_result r = test::run_binary(dir, {"scene.pov", "scene.map"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const std::vector<map_brush> brushes = brushes_of(test::read_file(dir.file("scene.map")));
+    const std::string map = test::read_file(dir.file("scene.map"));
+    const std::vector<map_brush> brushes = brushes_of(map);
     ASSERT_EQ(brushes.size(), std::size(cases) + 1) << scene;
+    // The texture's turn after its name is POV-Ray's alone.
+    EXPECT_EQ(test::count(map, ") T 0 0 0 1.0 1.0\r\n"), 6 * brushes.size()) << map;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         expect_meant_brush(brushes[i], meant[i], names[i]);
         EXPECT_EQ(faces_of(brushes[i]), faces_of(predicted[i])) << names[i] << ": not the brush predicted";

@@ -14,10 +14,10 @@ using map_point = std::array<int, 3>;
 using brush_corners = std::array<map_point, 8>;
 
 // The brush zandrel writes for a record whose corner vectors and lines are
-// written as scene_number_text gives them: each number read as its scan reads it,
-// in single precision, then its own scale, rotate_point (with its own degrees
-// to radians) and translate, and the cut toward zero. None when a number has
-// no text.
+// written as scene_number_text gives them: each number read as its scan
+// reads it, in single precision, then its own scale, rotate_point (with its
+// own degrees to radians) and translate, and the cut toward zero. None when
+// a number has no text.
 std::optional<brush_corners> zandrel_brush(vec3 corner1, vec3 corner2, const zandrel_lines& lines);
 
 // The box the scene means, as a brush: its corners moved by `t` in double
@@ -39,9 +39,13 @@ struct box_plan {
     box_form form;
     vec3 corner1, corner2;  // the corner line; for turned corners the smallest first
     zandrel_lines lines;    // identity_lines for turned corners
-    // For turned corners, the transform the box had, which its texture keeps
-    // when written after the texture's own content (transform_words); a
-    // pattern then lies on the box as before. identity_lines otherwise.
+    // For turned corners, the transform the box had, for its texture to keep
+    // (transform_words, after the texture's own content), so that a pattern
+    // lies on the box as before; identity_lines otherwise. That is the
+    // texture's transform where every transform of the box stands after the
+    // texture, as in the modeller's layout; a texture written after some of
+    // them had only the others, and in any record that puts them all after
+    // it, it needs the inverse of those before it (invert_transform).
     zandrel_lines texture_turn;
     decompose_failure failure;  // for form none; beyond_float_range also for the corners
     double shear;               // decompose_transform's
