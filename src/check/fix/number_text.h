@@ -16,8 +16,8 @@ std::optional<std::string> scene_number_text(double value);
 // The float that zandrel's "%f" stores for a number text: its own scan.
 float zandrel_reading(std::string_view text);
 
-// Whether zandrel's reading of scene_number_text(value), cut toward zero, is the
-// map integer that `value` itself gives. False for values without a text.
+// Whether zandrel's reading of scene_number_text(value), cut toward zero, is
+// the map integer that `value` itself gives. False for values without a text.
 bool keeps_map_int(double value);
 
 // One unit in the last place of a double of this magnitude.

@@ -45,8 +45,9 @@ struct record_text {
 //   }                              |    }
 //
 // (top level, and nested: the vector translation has two blanks before its
-// bracket at the top level and one in a group). Every number as number_text
-// writes it; the extra texture content, where there is any, after one blank.
+// bracket at the top level and one in a group). Every number as
+// scene_number_text writes it; the extra texture content, where there is
+// any, after one blank.
 record_text write_box_record(const box_record_fields& record, record_level level, std::string_view line_end);
 
 // The lines as transforms of POV-Ray's, "scale <..> rotate <..> translate
