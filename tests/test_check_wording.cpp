@@ -357,6 +357,15 @@ TEST(check, transform_lines_read_otherwise_than_meant_say_why)
                            "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  8*x\n") +
                       good_camera,
                   "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
+
+    // A factor 0, which POV-Ray takes as 1, is told as the scene means it.
+    expect_report(box_with("box { // Wall", "  <0, 0, 0>, <8, 8, 8>",
+                           "  scale <1, 0, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n") +
+                      good_camera,
+                  "scene.pov:6: warning: \"  scale <1, 0, 1>\", the 1st transform line of the box at line 1, is "
+                  "applied as scale <1, 0, 1>, where the scene means scale <1, 1, 1>\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
 }
 
 TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
@@ -586,6 +595,39 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
                   "give the box its turned corners and no rotate line\n"
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1);
+    // Whole turns too: zandrel's factor from degrees to radians is 2.3e-12
+    // above pi/180, so 1440 degrees turn by 3.3e-9 more than four whole
+    // turns, and the face at x 16 (y 8 to 24) comes to x 15.99999992 and
+    // 15.99999997, both cut to 15; the faces at y 8 and 24 rise by at most
+    // 5.3e-8 and are cut back to 8 and 24, and the face at x 0, a hair below
+    // 0, is cut to 0.
+    expect_report(box_with("box { // Spin", "  <0, 8, 0>, <16, 24, 16>", "  rotate 1440*z\n\n\n") + good_camera,
+                  "scene.pov:1: warning: box \"Spin\" is turned by a multiple of 90 degrees, but its brush comes "
+                  "out a unit off: the turn leaves coordinates a hair off whole numbers and the cut toward zero puts "
+                  "its face at x 16 at 15; overlap its neighbours by a unit or more so that no gap (a leak) opens, or "
+                  "give the box its turned corners and no rotate line\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
+
+    // A flat brush at the ends of the range is flat and in range; a brush
+    // beyond the range turned by 45 degrees, corner (8, 8) to x 11.31, is
+    // beyond it, and turned by no multiple of 90 degrees.
+    struct {
+        std::string box;
+        std::string warning;
+    } edges[] = {
+        {box_with("box { // Plank", "  <0, 0, 0>, <32767, 0, 8>", "\n\n\n"),
+         "box \"Plank\" comes out flat: its size along y is 0 after the cut toward zero; map compilers drop a brush "
+         "without volume, so make the box at least 1 unit thick"},
+        {box_with("box { // Plank", "  <-32768, 0, 0>, <8, 0, 8>", "\n\n\n"),
+         "box \"Plank\" comes out flat: its size along y is 0 after the cut toward zero; map compilers drop a brush "
+         "without volume, so make the box at least 1 unit thick"},
+        {box_with("box { // Lean", "  <-8, -8, 0>, <8, 8, 8>", "  rotate 45*z\n  translate  <40000, 0, 0>\n\n"),
+         "box \"Lean\" gets a coordinate of 40011, beyond -32768 to 32767, the range the common map formats hold"},
+    };
+    for (const auto& e : edges)
+        expect_report(e.box + good_camera,
+                      "scene.pov:1: warning: " + e.warning + "\nscene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n", 1);
 
     // The slant comes of the cut alone, and is told beside a finding of a
     // line read otherwise; a flat brush there is that finding's consequence.
@@ -652,6 +694,13 @@ TEST(check, whole_scene_findings_come_after_the_lines)
                   "of 255 characters, and what the map gets, 1 player start, comes of those pieces, not of the "
                   "scene's objects; save the scene with CR LF or LF line ends\n"
                   "scene.pov: 0 brushes, 1 player start, 0 lights; 1 warning\n",
+                  1);
+    // Two lines are enough to tell, the last CR ending the file.
+    expect_report("// made on\r// a Mac\r",
+                  "scene.pov: warning: the scene's lines end in a carriage return alone (CR, as old Mac editors save "
+                  "them): zandrel ends a line only at a line feed, so it reads the whole scene as one line, in pieces "
+                  "of 255 characters, and finds nothing in it; save the scene with CR LF or LF line ends\n"
+                  "scene.pov: 0 brushes, 0 player starts, 0 lights; 1 warning\n",
                   1);
     scene = "// made on a Mac\r" + scene;
     expect_report(scene,
