@@ -207,6 +207,9 @@ TEST(check, near_miss_openers_are_named_with_what_they_need)
         {"box\xC2\xA0{ // B\n" + box_lines,
          "\"box\\u00A0{ //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (one "
          "blank before {, not a no-break space (\\u00A0)); this box is skipped"},
+        {"box\xE2\x80\x8B{ // B\n" + box_lines,
+         "\"box\\u200B{ //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (one "
+         "blank before {, not a Unicode space (\\u200B)); this box is skipped"},
         {"box { <0, 0, 0>, <1, 1, 1> texture { T } }\n",
          "\"box { <0, 0, 0>, <1, 1, 1> texture { T } }\" is not a box opener: it must begin \"box { //\", or "
          "\"  box { //\" inside a group (with the comment marker // after the brace and the box's lines below it: an "
@@ -778,6 +781,14 @@ TEST(check, scene_text_is_quoted_so_that_every_character_shows)
         {"box\xC2\xA0{", "\"box\\u00A0{\""},
         {"\xE2\x80\x8B\xF0\x9F\x98\x80", "\"\\u200B\\U0001F600\""},
         {"\xFF\xC3(", "\"\\xFF\\xC3(\""},  // bytes of no character
+        // "/" in two and three bytes, U+07FF in three and U+FFFF in four (each
+        // longer than it needs), and a surrogate: their bytes, not a character.
+        {"\xC0\xAF", "\"\\xC0\\xAF\""},
+        {"\xE0\x80\xAF", "\"\\xE0\\x80\\xAF\""},
+        {"\xE0\x9F\xBF", "\"\\xE0\\x9F\\xBF\""},
+        {"\xF0\x8F\xBF\xBF", "\"\\xF0\\x8F\\xBF\\xBF\""},
+        {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},
+        {"\xE0\xA0\x80\xF0\x90\x80\x80", "\"\\u0800\\U00010000\""},  // the least of each length
         {"line\n", "\"line\""},
         {std::string(60, 'x'), "\"" + std::string(60, 'x') + "\""},
         {std::string(61, 'x'), "\"" + std::string(60, 'x') + "...\""},
