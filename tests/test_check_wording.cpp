@@ -514,6 +514,23 @@ TEST(check, group_transforms_and_fourth_transform_lines_are_applied_to_nothing)
                   "applied: zandrel takes only three transform lines\n"
                   "scene.pov: 2 brushes, 1 player start, 0 lights; 2 warnings\n",
                   1);
+
+    // What a group's transform does not reach is named in full: a light
+    // alone, or three boxes, all by name.
+    expect_report(good + "union { // G\n" + lamp + "  translate <32, 0, 0>\n}\n",
+                  "scene.pov:22: warning: \"  translate <32, 0, 0>\", the union's own transform (the union on line "
+                  "17), is applied to nothing: zandrel does not carry a group's transform to what stands in it, so 1 "
+                  "light source stays where it would be without it; give each box the transform in its own lines\n"
+                  "scene.pov: 1 brush, 1 player start, 1 light; 1 warning\n",
+                  1);
+    expect_report(good + "union { // G\n" + nested_box("A") + nested_box("B") + nested_box("C") +
+                      "  translate <32, 0, 0>\n}\n",
+                  "scene.pov:45: warning: \"  translate <32, 0, 0>\", the union's own transform (the union on line "
+                  "17), is applied to nothing: zandrel does not carry a group's transform to what stands in it, so the "
+                  "boxes \"A\", \"B\" and \"C\" stay where they would be without it; give each box the transform in "
+                  "its own lines\n"
+                  "scene.pov: 4 brushes, 1 player start, 0 lights; 1 warning\n",
+                  1);
 }
 
 TEST(check, byte_order_marks_long_lines_and_ctrl_z)
