@@ -96,6 +96,23 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
                                "\n  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
          13, "\"\", a blank line, is read as the 1st transform line of the box at line 8, so the translate on line 16 "
              "is not applied"},
+        {record_out_of_step, "the box's close read as the opening of its texture block",
+         good_camera + "box { // A\n  <0, 0, 0>, <64, 32, 16>\n}\n" + top_box("B"), 10,
+         "\"}\", the box's closing line, is read as the opening of the texture block of the box at line 8, so its "
+         "texture name is \"box\" (from line 11) where the box has no texture block"},
+        {record_out_of_step, "a second texture block",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n  texture {\n    WALL_B\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
+         13,
+         "\"  texture {\", a line of the box's block that is none of these, is read as the 1st transform line of the "
+         "box at line 8, so the translate on line 18 is not applied"},
+        {record_out_of_step, "a line of a branch the scene leaves out",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n#if (0)\n  scale 2\n#end\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
+         14,
+         "\"  scale 2\", a line of a branch that the scene leaves out, is read as the 2nd transform line of the box at "
+         "line 8, so the translate on line 18 is not applied and line 14, which is not one of the box's, is applied "
+         "to it"},
         {corners_without_commas, "numbers without commas", good_camera + top_box("A", "<-144 -144 -16>, <144 144 0>"), 9,
          "gives its numbers without commas between them, so zandrel takes x1 -144, y1 144, z1 16, x2 144, y2 44 and "
          "z2 0 (0: no box before gave it): write each vector as <x, y, z>"},
@@ -684,6 +701,14 @@ TEST(check, a_record_cut_off_by_the_end_of_the_scene)
                   "scene.pov:8: warning: the scene ends inside the box at line 8: it has 3 of the 7 lines it reads "
                   "after its opening line, and the line it read last (line 11) counts again as each of its missing "
                   "transform lines\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
+    // Cut off after two transform lines: the last counts once again.
+    expect_report(good_camera + "box { // End\n  <0, 0, 0>, <8, 8, 8>\n  texture {\n    T\n  }\n  scale <1, 1, 1>\n"
+                                "  rotate <0, 0, 0>\n",
+                  "scene.pov:8: warning: the scene ends inside the box at line 8: it has 6 of the 7 lines it reads "
+                  "after its opening line, and the line it read last (line 14) counts again as its missing transform "
+                  "line\n"
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1);
     // A scene that is only a box opener: its record reads nothing.
