@@ -408,6 +408,32 @@ TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
                   "scene.pov: 2 brushes, 1 player start, 0 lights; 4 warnings\n",
                   1);
 
+    // Values that come from different lines are named each with its line.
+    std::string third = box_with("box { // B", "  <1, 2, 3>, <4, 5>", "  scale <2, 2>\n  rotate <0, 0, 0>\n  translate  <1, 2>\n") +
+                        box_with("box { // C", "  <8, 8, 8>, <72>", "  scale <2>\n  rotate <0, 0, 0>\n  translate  <7>\n");
+    report r3 = check(first + third + good_camera);  // B: lines 10-18, C: 19-27
+    EXPECT_NE(warning_at(r3.out, 20).find("gives 4 of its 6 numbers, so it takes y2 5 from the box at line 10 and z2 16 "
+                                          "from the box at line 1"),
+              std::string::npos)
+        << r3.out;
+    EXPECT_NE(warning_at(r3.out, 24).find("gives 1 of its 3 factors, so it takes y 2 from the scale at line 15 and z 3 "
+                                          "from the scale at line 6"),
+              std::string::npos)
+        << r3.out;
+    EXPECT_NE(warning_at(r3.out, 26).find("gives 1 of its 3 offsets, so it takes y 2 from the vector translation at "
+                                          "line 17 and z 6 from the vector translation at line 8"),
+              std::string::npos)
+        << r3.out;
+    EXPECT_EQ(warned_lines(r3.out), (std::vector<long>{11, 15, 17, 20, 24, 26})) << r3.out;
+    // Read out of step by its missing commas, the corner line names where
+    // the value its scan did not reach comes from.
+    report commas = check(first + box_with("box { // B", "  <-144 -144 -16>, <144 144>", "\n\n\n") + good_camera);
+    EXPECT_EQ(warning_at(commas.out, 11),
+              "\"  <-144 -144 -16>, <144 144>\", the corner line of the box at line 10, gives its numbers without commas "
+              "between them, so zandrel takes x1 -144, y1 144, z1 16, x2 144, y2 44 and z2 16 (from the box at line 1): "
+              "write each vector as <x, y, z>")
+        << commas.out;
+
     // A turn about x alone, repeated: its other angles are 0, not "-0".
     std::string about_x = box_with("box { // A", "  <0, 0, 0>, <8, 8, 8>", "  rotate 45*x\n\n\n") +
                           box_with("box { // B", "  <0, 0, 0>, <8, 8, 8>", "  rotate 30\n\n\n");
