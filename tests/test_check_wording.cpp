@@ -160,9 +160,11 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
          "\"  location 64*x\", the location line of the camera at line 1, gives the point as <64, 0, 0> without "
          "writing out its vector, while zandrel reads the characters in the places of \"<x, y, z>\", so it puts it "
          "at 4 0 0: write the vector as <x, y, z>"},
-        {colour_without_rgb, "a light's red component, shown as written",
+        {colour_without_rgb, "a light's red component, and the number zandrel takes for it, shown as written",
          good + lines({"light_source {   // L", "  <0, 0, 64>", "  color <0.4, 0.5, 0.5>", "}"}), 19,
-         "so the light gets brightness 250 where its red component 0.4 gives 200"},
+         "\"  color <0.4, 0.5, 0.5>\", the colour line of the light source at line 17, has no \"rgb\" before its "
+         "vector: zandrel reads \"<0.4,\" as its second word and takes \".5\" as the red component, so the light gets "
+         "brightness 250 where its red component 0.4 gives 200; write it as \"color rgb <r, g, b>\""},
         {opener_read_by_record, "a box opener taken as a texture word",
          good_camera + "box { // A\n  <0, 0, 0>, <64, 32, 16>\n}\n" + top_box("B"), 11,
          "\"box { // B\" opens a box, but zandrel reads its first word, \"box\", as the texture name of the box at line "
