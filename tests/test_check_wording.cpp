@@ -116,6 +116,22 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
         {corners_without_commas, "numbers without commas", good_camera + top_box("A", "<-144 -144 -16>, <144 144 0>"), 9,
          "gives its numbers without commas between them, so zandrel takes x1 -144, y1 144, z1 16, x2 144, y2 44 and "
          "z2 0 (0: no box before gave it): write each vector as <x, y, z>"},
+        {transform_too_many_numbers, "a decimal comma in a vector written as an expression",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <64*1,5,0,0>\n"),
+         15,
+         "\"  translate  <64*1,5,0,0>\", the 3rd transform line of the box at line 8, has 4 numbers, where a translate "
+         "has 3 (a decimal comma? the scene's numbers take a point), so zandrel takes the offsets 64, 1 and 5"},
+        {corners_read_otherwise, "a difference in a corner, one number to POV-Ray",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32-16, 8>"), 9,
+         "\"  <0, 0, 0>, <64, 32-16, 8>\", the corner line of the box at line 8, is read as <0, 0, 0>, <64, 32, 16> "
+         "where the scene has <0, 0, 0>, <64, 16, 8>"},
+        {transform_applied_otherwise, "a difference in a translation, one number to POV-Ray",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <64, 32-16, 8>\n"),
+         15,
+         "\"  translate  <64, 32-16, 8>\", the 3rd transform line of the box at line 8, is applied as translate "
+         "<64, 32, 16>, where the scene means translate <64, 16, 8>"},
         {texture_brace_read_as_name, "a texture block whose brace begins the next line",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture\n  {\n    WALL_A\n  }\n"), 11,
          "\"{\" on line 11, the brace of the texture block whose \"texture\" stands alone on line 10, is read as the "
