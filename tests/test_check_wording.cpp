@@ -897,6 +897,17 @@ TEST(check, scene_text_is_quoted_so_that_every_character_shows)
         EXPECT_EQ(text->substr(0, shown.size()), shown) << slashes;
         EXPECT_EQ(text->find("...\" is not"), slashes + 2 <= 60 ? std::string::npos : shown.size() - 4) << slashes;
     }
+    // So is any other opener a finding quotes: a box after a group's brace,
+    // its "//" ending at column 60, then 61.
+    for (std::size_t end : {60u, 61u}) {
+        const std::string line = "union {" + std::string(end - 15, ' ') + "box { // B";
+        report r = check(good + line + "\n  <0, 0, 0>, <8, 8, 8>\n}\n}\n");
+        const std::string shown = end <= 60 ? "\"" + line.substr(0, end) + "\"" : "\"" + line.substr(0, 60) + "...\"";
+        EXPECT_EQ(warning_at(r.out, 17), "the box on line 17 (" + shown + ") is not converted: zandrel converts a box "
+                                         "only when its line begins \"box { //\", or \"  box { //\" inside a group; put "
+                                         "the box on a line of its own")
+            << r.out;
+    }
 }
 
 TEST(check, ordinals)
