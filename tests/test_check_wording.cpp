@@ -610,6 +610,13 @@ TEST(check, byte_order_marks_long_lines_and_ctrl_z)
                   "the map compilers and the game need one\n"
                   "scene.pov: 1 brush, 0 player starts, 0 lights; 2 warnings\n",
                   1);
+    // The mark is harmless before a comment line; a near miss after it is
+    // told as what it is.
+    expect_report("\xEF\xBB\xBF// with a mark\nBox { // B\n  <0, 0, 0>, <8, 8, 8>\n}\n" + good,
+                  "scene.pov:2: warning: \"Box { //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" "
+                  "inside a group (box in small letters); this box is skipped\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
     // Both UTF-16 marks: nothing else of such a scene is worth a word.
     for (const char* mark : {"\xFF\xFE", "\xFE\xFF"})
         expect_report(mark + good,
@@ -798,6 +805,18 @@ TEST(check, whole_scene_findings_come_after_the_lines)
                   "of 255 characters, and finds nothing in it; save the scene with CR LF or LF line ends\n"
                   "scene.pov: 0 brushes, 0 player starts, 0 lights; 1 warning\n",
                   1);
+}
+
+// A file included that cannot be read may declare any name: a branch on a
+// name the scene does not declare is not known after it.
+TEST(check, a_branch_on_a_name_an_include_may_declare)
+{
+    report r = check(good + "#include \"no_such_part.inc\"\n#ifdef (Doors)\n" + top_box("Door") + "#end\n");
+    EXPECT_EQ(ids_at(r, 19), std::vector<finding_id>{finding_id::in_unknown_branch}) << r.out;
+    EXPECT_EQ(warning_at(r.out, 19),
+              "box \"Door\" stands in the #ifdef on line 18, whose condition is not known here: zandrel converts it "
+              "whatever the condition, where the scene has it only when the condition holds")
+        << r.out;
 }
 
 // Findings of both passes about one line: the first pass's come first.
