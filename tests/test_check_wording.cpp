@@ -452,6 +452,17 @@ TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
               "write each vector as <x, y, z>")
         << commas.out;
 
+    // The words yes and on are 1 to the scene, off and no 0.
+    std::string words = box_with("box { // A", "  <0, 0, 0>, <8, 8, 8>", "  translate  <8*yes, 8*on, 8*off>\n\n\n") +
+                        box_with("box { // B", "  <0, 0, 0>, <8, 8, 8>", "  translate  <8*no, 8, 8>\n\n\n");
+    report w = check(words + good_camera);
+    EXPECT_EQ(warning_at(w.out, 6),
+              "\"  translate  <8*yes, 8*on, 8*off>\", the 1st transform line of the box at line 1, gives 1 of its 3 "
+              "offsets, so it takes y 0 and z 0, as no vector translation came before, where the scene means "
+              "translate <8, 8, 0>")
+        << w.out;
+    EXPECT_NE(warning_at(w.out, 15).find("where the scene means translate <0, 8, 8>"), std::string::npos) << w.out;
+
     // A turn about x alone, repeated: its other angles are 0, not "-0".
     std::string about_x = box_with("box { // A", "  <0, 0, 0>, <8, 8, 8>", "  rotate 45*x\n\n\n") +
                           box_with("box { // B", "  <0, 0, 0>, <8, 8, 8>", "  rotate 30\n\n\n");
