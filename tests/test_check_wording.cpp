@@ -35,12 +35,14 @@ TEST(check, a_texture_block_that_names_no_texture)
         report r = check(scene(name));
         EXPECT_EQ(warned_lines(r.out), std::vector<long>{}) << name << "\n" << r.out;
     }
-    expect_report(scene("finish"),
-                  "scene.pov:11: warning: the texture block of the box at line 8 names no texture: zandrel takes its "
-                  "first word, \"finish\" on line 11, as the texture name; begin the block with the name of a texture "
-                  "of the map's wad\n"
-                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
-                  1);
+    // The word alone, or opening a block of its own.
+    for (const char* line : {"finish", "finish { ambient 0.3 }"})
+        expect_report(scene(line),
+                      "scene.pov:11: warning: the texture block of the box at line 8 names no texture: zandrel takes "
+                      "its first word, \"finish\" on line 11, as the texture name; begin the block with the name of a "
+                      "texture of the map's wad\n"
+                      "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                      1);
 }
 
 // When one line puts a record out of step, the warning stands at that line
