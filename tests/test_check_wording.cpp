@@ -103,13 +103,15 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
          "\"}\", the box's closing line, is read as the opening of the texture block of the box at line 8, so its "
          "texture name is \"box\" (from line 11) where the box has no texture block"},
         {record_out_of_step, "a second texture block",
-         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n  texture {\n    WALL_B\n  }\n",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>",
+                               "  texture {\n    WALL_A\n  }\n  texture {\n    WALL_B\n  }\n",
                                "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
          13,
          "\"  texture {\", a line of the box's block that is none of these, is read as the 1st transform line of the "
          "box at line 8, so the translate on line 18 is not applied"},
         {record_out_of_step, "a line of a branch the scene leaves out",
-         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n#if (0)\n  scale 2\n#end\n",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>",
+                               "  texture {\n    WALL_A\n  }\n#if (0)\n  scale 2\n#end\n",
                                "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
          14,
          "\"  scale 2\", a line of a branch that the scene leaves out, is read as the 2nd transform line of the box at "
@@ -429,8 +431,9 @@ TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
                   1);
 
     // Values that come from different lines are named each with its line.
-    std::string third = box_with("box { // B", "  <1, 2, 3>, <4, 5>", "  scale <2, 2>\n  rotate <0, 0, 0>\n  translate  <1, 2>\n") +
-                        box_with("box { // C", "  <8, 8, 8>, <72>", "  scale <2>\n  rotate <0, 0, 0>\n  translate  <7>\n");
+    std::string third =
+        box_with("box { // B", "  <1, 2, 3>, <4, 5>", "  scale <2, 2>\n  rotate <0, 0, 0>\n  translate  <1, 2>\n") +
+        box_with("box { // C", "  <8, 8, 8>, <72>", "  scale <2>\n  rotate <0, 0, 0>\n  translate  <7>\n");
     report r3 = check(first + third + good_camera);  // B: lines 10-18, C: 19-27
     EXPECT_NE(warning_at(r3.out, 20).find("gives 4 of its 6 numbers, so it takes y2 5 from the box at line 10 and z2 16 "
                                           "from the box at line 1"),
@@ -728,7 +731,8 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
     };
     for (const auto& e : edges)
         expect_report(e.box + good_camera,
-                      "scene.pov:1: warning: " + e.warning + "\nscene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n", 1);
+                      "scene.pov:1: warning: " + e.warning + "\nscene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                      1);
 
     // The slant comes of the cut alone, and is told beside a finding of a
     // line read otherwise; a flat brush there is that finding's consequence.
