@@ -109,6 +109,26 @@ void note_declared_number(scene_reading& r, std::size_t i)
 
 // ---- directives ------------------------------------------------------------
 
+// A condition written as arithmetic, "(0 + 1)", "(-Width)", "(2 * 0.5 - 1)",
+// all on the directive's line: whether its value, worked out as the scene's
+// other expressions are, is other than 0; -1 when it is not known here.
+int worked_out_condition(const scene_reading& r, std::size_t i)
+{
+    const std::vector<scene_token>& t = r.tokens;
+    if (i + 1 >= t.size() || !is_symbol(t[i + 1], '('))
+        return -1;
+    int depth = 0;
+    for (std::size_t at = i + 1; at < t.size(); ++at) {
+        if (is_symbol(t[at], '(')) {
+            ++depth;
+        } else if (is_symbol(t[at], ')') && --depth == 0) {
+            const scene_value v = evaluate(r.text, t, i + 2, at);
+            return !v.known || v.size != 1 ? -1 : v.v[0] == 0 ? 0 : 1;
+        }
+    }
+    return -1;
+}
+
 // Whether the condition of an #if written "(0)", "(1)", "(true)", "(off)"...
 // holds: 1 it does, 0 it does not, -1 not known here. `i` is the directive.
 int condition_at(const scene_reading& r, std::size_t i)
@@ -119,12 +139,12 @@ int condition_at(const scene_reading& r, std::size_t i)
     const bool sign = k < t.size() && (is_symbol(t[k], '-') || is_symbol(t[k], '+'));
     k += sign;
     if (k + 1 >= t.size() || !is_symbol(t[i + 1], '(') || !is_symbol(t[k + 1], ')'))
-        return -1;
+        return worked_out_condition(r, i);
     const std::string_view v = token_text(r.text, t[k]);
     if (t[k].kind == token_kind::number)
         return number_value(v) == 0 ? 0 : 1;
     if (t[k].kind != token_kind::word || sign)
-        return -1;
+        return worked_out_condition(r, i);
     if (const double* value = declared_number(v))
         return *value == 0 ? 0 : 1;
     if (same_word(v, "true"sv) || same_word(v, "on"sv) || same_word(v, "yes"sv))
