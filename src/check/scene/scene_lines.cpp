@@ -34,6 +34,18 @@ bool text_follows(scene_reading& r, std::size_t after, std::size_t got)
     return false;
 }
 
+// An included file is read as POV-Ray reads it: a Ctrl-Z is a blank, and a
+// CR alone ends a line as a line feed does (one before a line feed is the
+// line end's own; one that ends the chunk read stays a blank).
+void read_as_povray(char* text, std::size_t length)
+{
+    for (char* at = text; (at = static_cast<char*>(std::memchr(at, 26, length - static_cast<std::size_t>(at - text))));)
+        *at = ' ';
+    for (char* at = text; (at = static_cast<char*>(std::memchr(at, '\r', length - static_cast<std::size_t>(at - text))));)
+        if (++at < text + length && *at != '\n')
+            at[-1] = '\n';
+}
+
 bool fill(scene_reading& r)
 {
     if (r.at_end || r.failed)
@@ -49,6 +61,10 @@ bool fill(scene_reading& r)
     if (got == 0) {
         r.at_end = true;
         return false;
+    }
+    if (r.including != nullptr) {
+        read_as_povray(r.buffer.data(), got);
+        return true;
     }
     if (const void* ctrl_z = std::memchr(r.buffer.data(), 26, got)) {
         // The scene ends here, as it does for zandrel.
@@ -415,7 +431,7 @@ void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& s
     r.text_after_ctrl_z = false;
     r.utf8_mark = false;
     r.inner = new scene_reading::state();
-    if (full)
+    if (full && r.including == nullptr)
         forget_declared_numbers();
 }
 
