@@ -74,8 +74,9 @@ namespace {
 std::vector<std::filesystem::path> open_files;
 // What the scene's #include being weighed comes to.
 include_outcome outcome;
-// The reading being read: what it places is declared, not placed; or placed
-// only where a condition not known here decides.
+// The included file being read, and whether what it places is declared,
+// not placed, or placed only where a condition not known here decides.
+const scene_reading* reading_now = nullptr;
 bool context_declared = false;
 bool context_perhaps = false;
 
@@ -91,8 +92,16 @@ void take_included_event(const scene_event& e)
     if (e.kind != scene_event::opened || context_declared)
         return;
     const object_opening& o = *e.opening;
-    if (!o.declared_as.empty() || o.hole_of != 0 || o.flow == flow_kind::left_out || o.flow == flow_kind::macro)
+    if (!o.declared_as.empty() || o.hole_of != 0)
         return;
+    // A branch left out has none of it, a macro has it only where it is
+    // called, whichever block stands innermost.
+    bool perhaps = context_perhaps;
+    for (const auto& d : reading_now->inner->directives) {
+        if (d.flow == flow_kind::left_out || d.flow == flow_kind::macro)
+            return;
+        perhaps = perhaps || d.flow == flow_kind::condition;
+    }
     std::size_t kind = 0;
     long count = 1;
     std::string name = name_after_slashes(e.line_text, o.column);
@@ -115,7 +124,7 @@ void take_included_event(const scene_event& e)
     p.count += count;
     if (!name.empty() && p.named < p.names.size())
         p.names[p.named++] = std::move(name);
-    outcome.perhaps = outcome.perhaps || context_perhaps || o.flow == flow_kind::condition;
+    outcome.perhaps = outcome.perhaps || perhaps;
 }
 
 // A name an included file declares, for certain or perhaps, as the file
@@ -160,12 +169,15 @@ void read_included_file(scene_reading& r, std::FILE* file, const std::filesystem
     sub.plain_lines = false;
     sub.inner->context_declared = declared;
     sub.inner->context_perhaps = perhaps;
+    const scene_reading* const outer = reading_now;
     const bool outer_declared = context_declared, outer_perhaps = context_perhaps;
+    reading_now = &sub;
     context_declared = declared;
     context_perhaps = perhaps;
     open_files.push_back(path);
     end_scene_reading(sub);
     open_files.pop_back();
+    reading_now = outer;
     context_declared = outer_declared;
     context_perhaps = outer_perhaps;
     take_names(*sub.inner, *r.inner);
