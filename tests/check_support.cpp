@@ -50,7 +50,7 @@ povray_include_folders::~povray_include_folders()
 
 report run_with(std::vector<std::string> words)
 {
-    const std::vector<std::filesystem::path> installed = povray_library_paths;
+    const std::optional<std::vector<std::filesystem::path>> installed = povray_library_paths;
     povray_library_paths = include_folders_given ? *include_folders_given
                                                  : std::vector{to_path(ZANDREL_SOURCE "/tests/povray_include")};
     words.insert(words.begin(), "zandrel-check");

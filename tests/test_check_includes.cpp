@@ -30,16 +30,16 @@ void make_files(const scratch_dir& dir, const std::vector<std::string>& names)
 // Sets where included files are looked for while it lives.
 struct search_in {
     include_search before_search = include_folders;
-    std::vector<std::filesystem::path> before_installed = povray_library_paths;
+    std::optional<std::vector<std::filesystem::path>> before_installed = povray_library_paths;
     search_in(const scratch_dir& dir, const std::vector<std::string>& installed, const std::vector<std::string>& given)
     {
         include_folders.scene_folder = dir.path / "scene";
         include_folders.library_paths.clear();
         for (const std::string& folder : given)
             include_folders.library_paths.push_back(dir.path / to_path(folder));
-        povray_library_paths.clear();
+        povray_library_paths.emplace();
         for (const std::string& folder : installed)
-            povray_library_paths.push_back(dir.path / to_path(folder));
+            povray_library_paths->push_back(dir.path / to_path(folder));
     }
     ~search_in()
     {

@@ -417,9 +417,24 @@ TEST(check, memory_does_not_grow_with_the_scene)
         many += good_box + "box { // Broken\n\tscale <2>\n";
     test::write_file(dir.file("many.pov"), many);
     test::write_file(dir.file("long_line.pov"), std::string(10'000'000, 'x'));
+    // Included files, each read through a reading of its own: a file of
+    // boxes and names included again and again, a file of more names than
+    // are kept, and a file that includes itself as deep as POV-Ray goes.
+    std::string part, names, includes;
+    for (int i = 0; i < 300; ++i)
+        part += "#declare Part" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    for (int i = 0; i < 100000; ++i)
+        names += "#declare Colour" + std::to_string(i) + " = rgb <1, 1, 1>;\n";
+    for (int i = 0; i < 20000; ++i)
+        includes += "#include \"part.inc\"\n" + good_box;
+    test::write_file(dir.file("part.inc"), part + good_box + good_box);
+    test::write_file(dir.file("names.inc"), names);
+    test::write_file(dir.file("echo.inc"), good_box + "#include \"echo.inc\"\n");
+    test::write_file(dir.file("includes.pov"), "#include \"names.inc\"\n#include \"echo.inc\"\n" + includes);
     long small = test::peak_memory_kib(dir, "small.pov", CHECK_BIN, {});
     if (small == 0)
         GTEST_SKIP() << "this system does not report another program's peak memory";
     EXPECT_LT(test::peak_memory_kib(dir, "many.pov", CHECK_BIN, {}) - small, 2048);
     EXPECT_LT(test::peak_memory_kib(dir, "long_line.pov", CHECK_BIN, {}) - small, 1024);
+    EXPECT_LT(test::peak_memory_kib(dir, "includes.pov", CHECK_BIN, {}) - small, 2048);
 }

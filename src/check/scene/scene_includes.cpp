@@ -14,7 +14,18 @@
 using namespace std::string_view_literals;
 
 include_search include_folders;
-std::vector<std::filesystem::path> povray_library_paths = installed_povray_library_paths();
+std::optional<std::vector<std::filesystem::path>> povray_library_paths;
+
+namespace {
+
+const std::vector<std::filesystem::path>& povray_folders()
+{
+    if (!povray_library_paths)
+        povray_library_paths = installed_povray_library_paths();
+    return *povray_library_paths;
+}
+
+}  // namespace
 
 std::vector<std::filesystem::path> installed_povray_library_paths()
 {
@@ -55,7 +66,7 @@ std::filesystem::path find_included_file(std::string_view name)
         tries = {written + ".inc", written + ".INC"};
     tries.push_back(written);
     std::vector<fs::path> folders{include_folders.scene_folder};
-    folders.insert(folders.end(), povray_library_paths.begin(), povray_library_paths.end());
+    folders.insert(folders.end(), povray_folders().begin(), povray_folders().end());
     folders.insert(folders.end(), include_folders.library_paths.begin(), include_folders.library_paths.end());
     std::error_code ignored;
     // Each form of the name in every folder before the next form.
@@ -166,6 +177,8 @@ void read_included_file(scene_reading& r, std::FILE* file, const std::filesystem
     scene_reading sub;
     sub.including = &r;
     open_scene_reading(sub, file, start, true, take_included_event);
+    sub.buffer.assign(include_read_chunk + read_slack, '\0');
+    sub.buffer.shrink_to_fit();
     sub.plain_lines = false;
     sub.inner->context_declared = declared;
     sub.inner->context_perhaps = perhaps;
@@ -233,7 +246,7 @@ void read_include(scene_reading& r, std::size_t i)
         outcome = {};
         outcome.directive = r.text.substr(t[i].begin, end - t[i].begin);
         outcome.library_paths = !include_folders.library_paths.empty();
-        outcome.installed = !povray_library_paths.empty();
+        outcome.installed = !povray_folders().empty();
         if (around != nullptr) {
             outcome.flow = around->flow;
             outcome.flow_line = around->line;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,9 +16,9 @@ struct include_search {
 extern include_search include_folders;
 
 // The library folders of an installed POV-Ray 3.7, those that are there,
-// in the order its own settings list them; found once. The tests put
-// folders of their own here.
-extern std::vector<std::filesystem::path> povray_library_paths;
+// in the order its own settings list them: looked for when a scene first
+// includes a file, and kept. The tests put folders of their own here.
+extern std::optional<std::vector<std::filesystem::path>> povray_library_paths;
 std::vector<std::filesystem::path> installed_povray_library_paths();
 
 // The file an #include names, as POV-Ray finds it; empty when there is none.

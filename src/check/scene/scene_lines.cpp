@@ -51,7 +51,7 @@ bool fill(scene_reading& r)
     if (r.at_end || r.failed)
         return false;
     std::size_t got = 0;
-    if (!read_at(r.file, r.place, r.buffer.data(), read_chunk, got)) {
+    if (!read_at(r.file, r.place, r.buffer.data(), r.buffer.size() - read_slack, got)) {
         r.failed = true;
         return false;
     }
@@ -391,7 +391,7 @@ void read_line(scene_reading& r)
         note_comments(r, depth_before);
     }
     r.text = first_part;
-    if (r.full && (box_line || s.box_open))
+    if (r.full && (box_line || s.box_open) && r.including == nullptr)
         r.recent_texts[static_cast<std::size_t>(r.line) % r.recent_texts.size()].assign(r.text.substr(0, 255));
     if (s.box_open && r.line - s.box.box.opening.line >= most_block_lines) {
         s.box.box.complete = false;

@@ -23,6 +23,9 @@
 // where the buffer ends.
 inline constexpr std::size_t read_chunk = 64 * 1024;
 inline constexpr std::size_t read_slack = 16;
+// An included file, whose files may nest 31 deep, in smaller ones: it is
+// read for its structure only.
+inline constexpr std::size_t include_read_chunk = 8 * 1024;
 // A line is read token by token in parts of this size (a token across the
 // edge of two parts is read as two); its first part is kept as its text.
 inline constexpr std::size_t line_part = 4096;
