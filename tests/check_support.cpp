@@ -76,7 +76,9 @@ report check(const std::string& scene, const std::vector<std::string>& options, 
 {
     scratch_dir dir;
     if (!beside.empty())
-        std::filesystem::copy(beside, dir.path, std::filesystem::copy_options::recursive);
+        for (const auto& entry : std::filesystem::directory_iterator(beside))
+            std::filesystem::copy(entry.path(), dir.path / entry.path().filename(),
+                                  std::filesystem::copy_options::recursive);
     std::string path = dir.file("scene.pov");
     write_file(path, scene);
     std::vector<std::string> words = options;

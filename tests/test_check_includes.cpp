@@ -140,6 +140,8 @@ TEST(check_includes, the_report_of_an_include)
                    "light_source { <0, 0, 64> color rgb 1 }\n#include \"brackets.inc\"\n#include \"hooks.inc\"\n");
     write_file(beside.file("lamp.inc"), "light_source {   // Lamp\n  <0, 0, 64>\n  color rgb <1, 1, 1>\n}\n");
     write_file(beside.file("echo.inc"), "#include \"echo.inc\"\n");
+    write_file(beside.file("stores.inc"), "#declare Sack = box { <0, 0, 0>, <8, 8, 8> }\nobject { Sack }\n"
+                                          "object { Sack translate <8, 0, 0> }\n#if (Big)\n  box { <0, 0, 0>, <64, 64, 64> }\n#end\n");
     write_file(beside.file("pick.inc"), "#include concat(\"a\", \".inc\")\n");
     povray_include_folders none({});
     expect_report(with_tail("#include \"shelf.inc\" // the shelf"),
@@ -162,6 +164,13 @@ TEST(check_includes, the_report_of_an_include)
                   "scene.pov:1: warning: \"#include \\\"lamp.inc\\\"\" brings in 1 light source (\"Lamp\") from "
                   "lamp.inc, which POV-Ray places in the scene wherever the macro defined by the #macro on line 1 is "
                   "called: zandrel reads the scene's own file alone, so the map lacks it; copy it into the scene\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1, {}, beside.path);
+    expect_report(with_tail("#include \"stores.inc\""),
+                  "scene.pov:1: warning: \"#include \\\"stores.inc\\\"\" brings in 3 boxes (\"Sack\", \"Sack\" and 1 "
+                  "more) from stores.inc, which POV-Ray places in the scene, some of them only where a condition not "
+                  "known here holds: zandrel reads the scene's own file alone, so the map lacks them; copy them into "
+                  "the scene\n"
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1, {}, beside.path);
     expect_report(with_tail("#include \"echo.inc\""),

@@ -1,3 +1,4 @@
+#declare Shade = 0;
 #include "colors.inc"
 #include "materials.inc"
 camera {  // Camera01
@@ -86,6 +87,17 @@ box { // KeptByNumber
 #end
 #if (Hidden)
 box { // DroppedByNumber // expect: in_left_out_branch
+  <-64, -64, -16>, <64, 64, 0>
+  texture {
+    FLOOR_1
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, 0, 0>
+}
+#end
+#if (Shade)
+box { // NotKnownAfterLocal // expect: in_unknown_branch
   <-64, -64, -16>, <64, 64, 0>
   texture {
     FLOOR_1
