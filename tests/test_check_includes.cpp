@@ -81,8 +81,10 @@ TEST(check_includes, a_file_is_found_where_povray_finds_it)
         {{"scene/other.inc", "pov/"}, "part.inc", ""},
         {{"scene/part.inc"}, "", ""},
 #ifndef _WIN32
-        // Where names differ only in capitals, ".inc" is tried first everywhere.
+        // Where names differ only in capitals, ".inc" is tried first everywhere,
+        // then ".INC", before the name as it is.
         {{"scene/part.INC", "lib1/part.inc"}, "part", "lib1/part.inc"},
+        {{"scene/part", "lib2/part.INC"}, "part", "lib2/part.INC"},
 #endif
     };
     for (const auto& c : cases) {
@@ -141,7 +143,10 @@ TEST(check_includes, the_report_of_an_include)
     write_file(beside.file("lamp.inc"), "light_source {   // Lamp\n  <0, 0, 64>\n  color rgb <1, 1, 1>\n}\n");
     write_file(beside.file("echo.inc"), "#include \"echo.inc\"\n");
     write_file(beside.file("stores.inc"), "#declare Sack = box { <0, 0, 0>, <8, 8, 8> }\nobject { Sack }\n"
-                                          "object { Sack translate <8, 0, 0> }\n#if (Big)\n  box { <0, 0, 0>, <64, 64, 64> }\n#end\n");
+                                          "object { Sack translate <8, 0, 0> }\n#if (Big)\n  box { <0, 0, 0>, <64, 64, 64> }\n#end\n"
+                                          "#if (0)\n  box { <0, 0, 0>, <1, 1, 1> }\n#end\n"
+                                          "#macro Crate() box { <0, 0, 0>, <1, 1, 1> } #end\n"
+                                          "difference { sphere { <0, 0, 0>, 8 } box { <0, 0, 0>, <9, 9, 9> } }\n");
     write_file(beside.file("pick.inc"), "#include concat(\"a\", \".inc\")\n");
     povray_include_folders none({});
     expect_report(with_tail("#include \"shelf.inc\" // the shelf"),
