@@ -27,5 +27,17 @@ box { // Floor
 #declare I = 0;
 #while (I < 3)
 #include "crate.inc" // expect: include_places_objects
+#include "turn.inc"
 #declare I = I + 1;
+#end
+#ifdef (Turned)
+box { // PerhapsTurned // expect: in_unknown_branch
+  <-64, -64, -16>, <64, 64, 0>
+  texture {
+    FLOOR_1
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, 0, 0>
+}
 #end

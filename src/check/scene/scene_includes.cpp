@@ -222,8 +222,8 @@ void read_include(scene_reading& r, std::size_t i)
         if (around == nullptr && it->flow != flow_kind::none)
             around = &*it;
     }
-    const bool perhaps = s.context_perhaps || s.directives_dropped != 0 ||
-                         (around != nullptr && around->flow != flow_kind::loop);
+    // A loop may make no turn: what the file declares there is declared perhaps.
+    const bool perhaps = s.context_perhaps || s.directives_dropped != 0 || around != nullptr;
     const bool declared = s.context_declared || (!s.stack.empty() && s.stack.back().declaration != 0);
     const bool in_scene = r.including == nullptr;
 
