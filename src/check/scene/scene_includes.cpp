@@ -177,8 +177,6 @@ void read_included_file(scene_reading& r, std::FILE* file, const std::filesystem
     scene_reading sub;
     sub.including = &r;
     open_scene_reading(sub, file, start, true, take_included_event);
-    sub.buffer.assign(include_read_chunk + read_slack, '\0');
-    sub.buffer.shrink_to_fit();
     sub.plain_lines = false;
     sub.inner->context_declared = declared;
     sub.inner->context_perhaps = perhaps;

@@ -412,7 +412,7 @@ void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& s
     close_scene_reading(r);
     r.file = scene;
     r.place = start;
-    r.buffer.assign(read_chunk + read_slack, '\0');
+    r.buffer.assign((r.including != nullptr ? include_read_chunk : read_chunk) + read_slack, '\0');
     r.pos = r.end = 0;
     r.at_end = r.failed = false;
     r.full = full;
