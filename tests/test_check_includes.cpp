@@ -137,16 +137,19 @@ TEST(check_includes, the_report_of_an_include)
     auto with_tail = [&](const std::string& head) { return head + tail; };
     scratch_dir beside;
     write_file(beside.file("shelf.inc"),
-               "#declare Wood = texture { pigment { color rgb <0.5, 0.3, 0.2> } }\n" + top_box("Board") + top_box("Side") +
-                   top_box("Back") + "box { <0, 0, 0>, <1, 1, 1> }\nbox { <0, 0, 0>, <2, 2, 2> }\n" +
+               "#declare Wood = texture { pigment { color rgb <0.5, 0.3, 0.2> } }\n" + top_box("Board") +
+                   top_box("Side") + top_box("Back") + "box { <0, 0, 0>, <1, 1, 1> }\nbox { <0, 0, 0>, <2, 2, 2> }\n" +
                    "light_source { <0, 0, 64> color rgb 1 }\n#include \"brackets.inc\"\n#include \"hooks.inc\"\n");
     write_file(beside.file("lamp.inc"), "light_source {   // Lamp\n  <0, 0, 64>\n  color rgb <1, 1, 1>\n}\n");
     write_file(beside.file("echo.inc"), "#include \"echo.inc\"\n");
-    write_file(beside.file("stores.inc"), "#declare Sack = box { <0, 0, 0>, <8, 8, 8> }\nobject { Sack }\n"
-                                          "object { Sack translate <8, 0, 0> }\n#if (Big)\n  box { <0, 0, 0>, <64, 64, 64> }\n#end\n"
-                                          "#if (0)\n  box { <0, 0, 0>, <1, 1, 1> }\n#end\n"
-                                          "#macro Crate() box { <0, 0, 0>, <1, 1, 1> } #end\n"
-                                          "difference { sphere { <0, 0, 0>, 8 } box { <0, 0, 0>, <9, 9, 9> } }\n");
+    // Placed: two copies of a declared box, one in a branch not known; not
+    // placed: the declaration, a branch left out, a macro, a hole.
+    write_file(beside.file("stores.inc"),
+               "#declare Sack = box { <0, 0, 0>, <8, 8, 8> }\nobject { Sack }\nobject { Sack translate <8, 0, 0> }\n"
+               "#if (Big)\n  box { <0, 0, 0>, <64, 64, 64> }\n#end\n"
+               "#if (0)\n  box { <0, 0, 0>, <1, 1, 1> }\n#end\n"
+               "#macro Crate() box { <0, 0, 0>, <1, 1, 1> } #end\n"
+               "difference { sphere { <0, 0, 0>, 8 } box { <0, 0, 0>, <9, 9, 9> } }\n");
     write_file(beside.file("pick.inc"), "#include concat(\"a\", \".inc\")\n");
     povray_include_folders none({});
     expect_report(with_tail("#include \"shelf.inc\" // the shelf"),
@@ -172,10 +175,10 @@ TEST(check_includes, the_report_of_an_include)
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1, {}, beside.path);
     expect_report(with_tail("#include \"stores.inc\""),
-                  "scene.pov:1: warning: \"#include \\\"stores.inc\\\"\" brings in 3 boxes (\"Sack\", \"Sack\" and 1 "
-                  "more) from stores.inc, which POV-Ray places in the scene, some of them only where a condition not "
-                  "known here holds: zandrel reads the scene's own file alone, so the map lacks them; copy them into "
-                  "the scene\n"
+                  "scene.pov:1: warning: \"#include \\\"stores.inc\\\"\" brings in 3 boxes (\"Sack\", \"Sack\" "
+                  "and 1 more) from stores.inc, which POV-Ray places in the scene, some of them only where a "
+                  "condition not known here holds: zandrel reads the scene's own file alone, so the map lacks them; "
+                  "copy them into the scene\n"
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1, {}, beside.path);
     expect_report(with_tail("#include \"echo.inc\""),

@@ -344,8 +344,10 @@ void report_include(const include_outcome& inc, long line, findings_out& out)
     }
     finding* told = nullptr;
     if (inc.too_deep) {
-        told = &add(out, line, include_nested_too_deep, inc.directive, most_nested_includes,
-                    inc.repeated.empty() ? no_part() : std::vector<phrase>{part(part_id::include_comes_back, inc.repeated)});
+        std::vector<phrase> repeated;
+        if (!inc.repeated.empty())
+            repeated.push_back(part(part_id::include_comes_back, inc.repeated));
+        told = &add(out, line, include_nested_too_deep, inc.directive, most_nested_includes, std::move(repeated));
     } else {
         std::vector<phrase> placed;
         constexpr std::array<part_id, 3> counted = {part_id::box_count, part_id::camera_count,
@@ -357,21 +359,23 @@ void report_include(const include_outcome& inc, long line, findings_out& out)
                 all += inc.placed[kind].count;
             }
         if (all > 0)
-            told = &add(out, line, include_places_objects, inc.directive, std::move(placed), shown_file_name(inc.path),
-                        include_context(inc), all > 1);
+            told = &add(out, line, include_places_objects, inc.directive, std::move(placed),
+                        shown_file_name(inc.path), include_context(inc), all > 1);
     }
     if (inc.unread == include_reading::read)
         return;
+    // The first file it brings in that could not be read, and how many more.
+    const std::string in = shown_file_name(inc.unread_in);
     std::vector<phrase> more;
     if (inc.more_unread > 0)
         more.push_back(part(part_id::more_not_found, inc.more_unread));
-    finding note = inc.unread == include_reading::not_found
-                       ? make_finding(line, include_not_found, inc.directive, inc.unread_name,
-                                      std::vector<phrase>{part(part_id::included_by, shown_file_name(inc.unread_in), inc.unread_line)},
-                                      places_looked_in(inc), std::move(more))
-                       : make_finding(line, include_name_not_read, inc.directive,
-                                      std::vector<phrase>{part(part_id::included_file_at, shown_file_name(inc.unread_in), inc.unread_line)},
-                                      inc.unread_name);
+    finding note =
+        inc.unread == include_reading::not_found
+            ? make_finding(line, include_not_found, inc.directive, inc.unread_name,
+                           std::vector<phrase>{part(part_id::included_by, in, inc.unread_line)}, places_looked_in(inc),
+                           std::move(more))
+            : make_finding(line, include_name_not_read, inc.directive,
+                           std::vector<phrase>{part(part_id::included_file_at, in, inc.unread_line)}, inc.unread_name);
     if (told != nullptr)
         told->notes.push_back(std::move(note));
     else

@@ -39,10 +39,11 @@ bool text_follows(scene_reading& r, std::size_t after, std::size_t got)
 // line end's own; one that ends the chunk read stays a blank).
 void read_as_povray(char* text, std::size_t length)
 {
-    for (char* at = text; (at = static_cast<char*>(std::memchr(at, 26, length - static_cast<std::size_t>(at - text))));)
+    char* const end = text + length;
+    for (char* at = text; (at = static_cast<char*>(std::memchr(at, 26, static_cast<std::size_t>(end - at))));)
         *at = ' ';
-    for (char* at = text; (at = static_cast<char*>(std::memchr(at, '\r', length - static_cast<std::size_t>(at - text))));)
-        if (++at < text + length && *at != '\n')
+    for (char* at = text; (at = static_cast<char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at))));)
+        if (++at < end && *at != '\n')
             at[-1] = '\n';
 }
 

@@ -35,7 +35,7 @@ inline constexpr std::size_t most_depth = 256;
 inline constexpr std::size_t most_declarations = 4096;
 // The names included files declare that are kept; beyond them any name may
 // be declared.
-inline constexpr std::size_t most_included_names = 16384;
+inline constexpr std::size_t most_included_names = 4096;
 
 enum class block_role : std::uint8_t { object, texture, inner };
 
