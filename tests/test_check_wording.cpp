@@ -822,6 +822,15 @@ TEST(check, whole_scene_findings_come_after_the_lines)
                   "of 255 characters, and finds nothing in it; save the scene with CR LF or LF line ends\n"
                   "scene.pov: 0 brushes, 0 player starts, 0 lights; 1 warning\n",
                   1);
+    // A declaration no use places as declared is known only at the end:
+    // told after the others, at the line of the box that is converted.
+    expect_report(good + "#declare Crate =\n" + top_box("Crate") + "sphere { // Orb\n  <0, 0, 0>, 8\n}\n",
+                  "scene.pov:27: warning: sphere \"Orb\" is left out of the map: zandrel converts boxes only\n"
+                  "scene.pov:18: warning: box \"Crate\" stands in the declaration of \"Crate\" (line 17): zandrel "
+                  "converts it there, once, as declared, while the scene has it only where it is used by that name, "
+                  "and no use leaves it as declared\n"
+                  "scene.pov: 2 brushes, 1 player start, 0 lights; 2 warnings\n",
+                  1);
 }
 
 // A file included that cannot be read may declare any name: a branch on a

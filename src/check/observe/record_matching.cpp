@@ -103,7 +103,7 @@ void note_declared(pass_state& ps, const object_opening& o, phrase named)
             return;
     if (ps.declared_objects.size() == most_declared_objects)
         ps.declared_objects.pop_front();
-    ps.declared_objects.push_back({o.declared_as, o.declared_at, std::move(named), false});
+    ps.declared_objects.push_back({o.declared_as, o.declared_at, std::move(named), o.line, false});
 }
 
 // A use of declared objects that leaves them as declared, "object { NAME }"
@@ -205,6 +205,7 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
             }
         break;
     case scene_event::entity_done: break;
+    case scene_event::included: report_include(*e.include, e.line, out); break;
     }
 }
 
@@ -319,9 +320,11 @@ std::vector<finding> scene_findings()
             got.empty() ? part(part_id::finds_nothing) : part(part_id::map_gets_pieces, std::move(got)));
         return found;
     }
+    // Known only once the scene has ended, since a later use may place them;
+    // each at the line its object opens on.
     for (const auto& d : pass_states[0].declared_objects)
         if (!d.placed_as_declared)
-            add(found, 0, finding_id::declared_never_placed, d.object, d.name, d.line);
+            add(found, d.object_line, finding_id::declared_never_placed, d.object, d.name, d.line);
     if (counts.brushes == 0)
         add(found, 0, finding_id::no_brushes);
     if (counts.player_starts == 0)
