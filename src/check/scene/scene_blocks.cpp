@@ -458,11 +458,28 @@ void pop_block(scene_reading& r, long close_line, bool closed)
         hand_over(r, {.kind = scene_event::group_closed, .line = b.line});
 }
 
+namespace {
+
+// Whether a "}" further left than the opening of the block at `block` of
+// the stack may be the close of the block around it: at that one's
+// indentation or further left. Further right it can only be the block's
+// own, indented otherwise; and a tab (of no known width) or a comment before
+// it tells nothing against the count of the braces.
+bool may_close_block_around(const scene_reading& r, std::size_t block)
+{
+    const state& s = *r.inner;
+    return block > 0 && s.indent <= s.stack[block - 1].indent && s.first_part &&
+           r.text.substr(0, static_cast<std::size_t>(s.indent)).find_first_not_of(' ') == std::string_view::npos;
+}
+
+}  // namespace
+
 // A line that comes back to the indentation of a block written with its
 // content indented deeper ends that block, "}" or not: a block left without
 // its "}" would otherwise take in the rest of the scene. A "}" further left
-// than a block's opening ends it as left open; so does any other line at its
-// indentation or further left, for the blocks inside an object.
+// than a block's opening, where it may close the block around it, ends it as
+// left open; so does any other line at its indentation or further left, for
+// the blocks inside an object.
 void end_blocks_left_open(scene_reading& r, bool closing_brace)
 {
     state& s = *r.inner;
@@ -479,7 +496,8 @@ void end_blocks_left_open(scene_reading& r, bool closing_brace)
         // texture, say) that a line of the object's level follows was left open.
         const open_block& b = s.stack.back();
         bool indented = b.content_indent > b.indent;
-        bool left_open = closing_brace ? s.indent < b.indent : s.indent <= b.indent && b.role != block_role::object;
+        bool left_open = closing_brace ? s.indent < b.indent && may_close_block_around(r, s.stack.size() - 1)
+                                       : s.indent <= b.indent && b.role != block_role::object;
         if (!(indented && left_open))
             break;
         pop_block(r, 0, false);
