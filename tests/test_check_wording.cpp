@@ -422,6 +422,48 @@ TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
     EXPECT_EQ(warning_at(r.out, 15).find("flattened"), std::string::npos) << r.out;
 }
 
+// POV-Ray reads a vector's numbers apart without commas, a sign joining two
+// terms ("<64 -8 0>" is <56, 0>, z 0); zandrel takes any one character for a
+// separator and keeps the last value where its scan stops. Told only where
+// the two differ, with what the scene means.
+TEST(check, numbers_without_commas_are_told_where_zandrel_takes_other_values)
+{
+    // "<64 0 0>": zandrel takes 64, 0 and the z of the translation before.
+    const std::string moved = box_with("box { // A", "  <0, 0, 0>, <8, 8, 8>",
+                                       "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 8>\n");
+    const std::string plain = box_with("box { // B", "  <0, 0, 0>, <8, 8, 8>",
+                                       "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <64 0 0>\n");
+    expect_report(plain + good_camera, "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
+    expect_report(moved + plain + good_camera,
+                  "scene.pov:17: warning: \"  translate  <64 0 0>\", the 3rd transform line of the box at line 10, "
+                  "gives its numbers without commas between them, so zandrel takes the offsets 64, 0 and 8, where the "
+                  "scene means translate <64, 0, 0>\n"
+                  "scene.pov: 2 brushes, 1 player start, 0 lights; 1 warning\n",
+                  1);
+    // The first box of a run: what the scan of "<0 0 0>" does not reach is 0.
+    const std::string sign = box_with("box { // C", "  <0 0 0>, <8 -8 8>",
+                                      "  scale <1, 1, 1>\n  rotate <0 -90 0>\n  translate  <0, 0, 0>\n");
+    expect_report(sign + good_camera,
+                  "scene.pov:2: warning: \"  <0 0 0>, <8 -8 8>\", the corner line of the box at line 1, gives its "
+                  "numbers without commas between them, so zandrel takes x1 0, y1 0, z1 0 (0: no box before gave it), "
+                  "x2 0 (0: no box before gave it), y2 0 (0: no box before gave it) and z2 0 (0: no box before gave "
+                  "it) where the scene has <0, 0, 0>, <0, 8, 0>: write each vector as <x, y, z>\n"
+                  "scene.pov:7: warning: \"  rotate <0 -90 0>\", the 2nd transform line of the box at line 1, gives "
+                  "its numbers without commas between them, so zandrel takes the angles 0, 90 and 0, where the scene "
+                  "means rotate <-90, 0, 0>\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 2 warnings\n",
+                  1);
+    // A point: zandrel leaves a number its scan does not reach at 0.
+    const std::string lights = "light_source {   // Right\n  <64 0 0>\n  color rgb <1 1 1>\n}\n"
+                               "light_source {   // Up\n  <0 0 64>\n  color rgb <1, 1, 1>\n}\n";
+    expect_report(lights + good,
+                  "scene.pov:6: warning: \"  <0 0 64>\", the position line of the light source at line 5, gives its "
+                  "numbers without commas between them, so zandrel puts it at 0 64 0 where the scene puts it at 0 0 "
+                  "64: write the vector as <x, y, z>\n"
+                  "scene.pov: 1 brush, 1 player start, 2 lights; 1 warning\n",
+                  1);
+}
+
 TEST(check, cameras_and_lights_where_the_map_puts_them_otherwise)
 {
     std::string scene = "camera {  // C\n  location  <1, 2>\n\n\n\n\n}\n"       // lines 1-7

@@ -83,7 +83,10 @@ void add_corner_misread(const zandrel_record& z, const box_block& b, findings_ou
     for (std::size_t k = 0; k < 2; ++k) {
         const vector_shape& s = b.corners[k].shape;
         if (s.bracketed && s.missing_commas) {
-            add(out, p.line, corners_without_commas, std::move(head), values_taken(z));
+            std::array<float, 6> meant{};
+            add(out, p.line, corners_without_commas, std::move(head), values_taken(z),
+                corners_meant(b, meant) ? std::vector<phrase>{part(part_id::where_scene_has, corners_part(meant))}
+                                        : no_part());
             return;
         }
         if (s.bracketed && s.components > 3) {
@@ -319,7 +322,7 @@ void add_transform_misread(const zandrel_record& z, const transform_misread& m, 
     const double second = turn ? -op.values[1] : op.values[1];
     if (shape.bracketed && shape.missing_commas) {
         add(out, p.line, transform_without_commas, std::move(head), values_choice(w.kind), op.values[0], second,
-            op.values[2]);
+            op.values[2], scene_means(meant));
         return;
     }
     if (shape.bracketed && shape.components > 3) {

@@ -110,6 +110,15 @@ struct written_value {
 // The value of a written value, plain or not; `line` is the text of its line.
 scene_value value_of(const written_value& w, std::string_view line);
 
+// The three numbers the scene means by a value where a corner, a point or a
+// transform takes a vector: a number alone stands for all three, and a
+// vector written without commas is read as POV-Ray reads it, its numbers
+// apart and a sign joining two terms ("<64 -8 0>" is <56, 0>), a vector of
+// two getting z 0. False where that is not known here, and for a vector with
+// commas and other than three components, which is told for what zandrel
+// makes of it.
+bool vector_meant(const written_value& w, std::array<double, 3>& v);
+
 // A transform statement, and its argument as written.
 struct written_transform {
     transform_kind kind = transform_kind::scale;
