@@ -666,6 +666,28 @@ TEST(check, a_record_cut_off_by_the_end_of_the_scene)
                   "transform lines\n"
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1);
+    // What a record would read past zandrel's input may cost nothing: the
+    // lines after a camera's location, or a box's lines past a Ctrl-Z (a
+    // blank to the scene) that change nothing. Where they move the box, the
+    // Ctrl-Z is told too.
+    expect_report(good_box + "camera {  // C\n  location  <0, -96, 40>\n  look_at <0, 0, 32>\n}\n",
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
+    const std::string cut = good_camera + "box { // Cut\n  <0, 0, 0>, <8, 8, 8>\n  texture {\n    T\n  }\n"
+                                          "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n\x1a  translate  <0, 0, ";
+    expect_report(cut + "0>\n}\n", "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
+    expect_report(cut + "8>\n}\n",
+                  "scene.pov:8: warning: the scene ends inside the box at line 8: it has 6 of the 7 lines it reads "
+                  "after its opening line, and the line it read last (line 14) counts again as its missing transform "
+                  "line\n"
+                  "scene.pov:15: warning: a Ctrl-Z character (byte 26) on this line ends the scene for zandrel: "
+                  "nothing after it is read\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 2 warnings\n",
+                  1);
+    // The box after it is lost; the Ctrl-Z at the end of its line is read past too.
+    EXPECT_EQ(warned_lines(check(cut + "0>\n}\n" + good_box).out), std::vector<long>{15});
+    std::string at_line_end = cut;
+    replace_all(at_line_end, "0>\n\x1a", "0>\x1a\r\n");
+    expect_report(at_line_end + "0>\n}\n", "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
     // A scene that is only a box opener: its record reads nothing.
     expect_report("box { // Alone",
                   "scene.pov:1: warning: the scene ends inside the box at line 1: it has 0 of the 7 lines it reads "

@@ -195,7 +195,9 @@ colour_read trace_colour(std::string_view text)
 
 void compare_camera(const zandrel_record& z, const entity_block& e, long first_player_start, findings_out& out)
 {
-    if (z.failed_reads > 0) {
+    // Of the camera's six lines only the first counts: a camera whose block
+    // closes before the scene ends, with that line read, loses nothing.
+    if (z.failed_reads > 0 && (z.piece_count < 2 || e.close_line == 0)) {
         report_cut_off(z, out);
     } else {
         compare_point(z, e, point_meant(e), out);

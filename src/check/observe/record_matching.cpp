@@ -200,6 +200,10 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
             if (t->matched && !t->done && t->opening.line == e.box->opening.line &&
                 t->opening.column == e.box->opening.column) {
                 compare_box(t->z, *e.box, ps.scene, out);
+                // The Ctrl-Z is told where what zandrel does not read of the box past it costs the box.
+                if (e.box->opening.line == ps.scene.past_ctrl_z_box && t->z.failed_reads > 0 &&
+                    !cut_off_changes_nothing(t->z, *e.box, ps.scene))
+                    ps.scene.text_after_ctrl_z = true;
                 finish_record(ps, *t, out);
                 break;
             }

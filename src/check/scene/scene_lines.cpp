@@ -20,14 +20,14 @@ namespace {
 // ---- the file -------------------------------------------------------------
 
 // Whether anything but white space follows a Ctrl-Z: the rest of the chunk
-// it stands in, then the rest of the file.
-bool text_follows(scene_reading& r, std::size_t after, std::size_t got)
+// it stands in, then the rest of the file from `place` on.
+bool text_follows(const scene_reading& r, std::size_t after, std::size_t got, std::fpos_t place)
 {
     for (std::size_t at = after; at < got; ++at)
         if (!is_white(r.buffer[at]))
             return true;
     char rest[4096];
-    for (std::size_t n; read_at(r.file, r.place, rest, sizeof rest, n) && n > 0;)
+    for (std::size_t n; read_at(r.file, place, rest, sizeof rest, n) && n > 0;)
         for (std::size_t at = 0; at < n; ++at)
             if (!is_white(rest[at]))
                 return true;
@@ -54,7 +54,9 @@ bool fill(scene_reading& r)
         // The scene ends here, as it does for zandrel.
         std::size_t before = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - r.buffer.data());
         r.ctrl_z = true;
-        r.text_after_ctrl_z = text_follows(r, before + 1, got);
+        r.ctrl_z_chunk_end = got;
+        r.ctrl_z_place = r.place;
+        r.text_after_ctrl_z = text_follows(r, before + 1, got, r.place);
         r.end = before;
         r.buffer[before] = '\0';
         r.at_end = true;
@@ -387,6 +389,49 @@ void read_line(scene_reading& r)
     }
 }
 
+// POV-Ray reads a Ctrl-Z as a blank and goes on, where zandrel's input ends:
+// the box that pass 1 stands in there is read on to its close, so that what
+// its lines past the Ctrl-Z mean is known, and text follows the Ctrl-Z only
+// after that close. Only a Ctrl-Z at the start or the end of its line is read
+// past (the line numbers go on as they are), and only within its chunk; any
+// other leaves the box where zandrel's input ends.
+void read_box_past_ctrl_z(scene_reading& r)
+{
+    char* const text = r.buffer.data();
+    const std::size_t at = r.end;
+    if (!r.ctrl_z || r.failed || r.pos != at || at == 0 || r.past_ctrl_z_box != 0 ||
+        (r.ctrl_z_line != r.line && r.ctrl_z_line != r.line + 1))
+        return;
+    std::size_t from = at;
+    // It begins its line, or the line before it was read without a line end.
+    if (r.ctrl_z_line == r.line) {
+        // The Ctrl-Z ends its line: only blanks between it and the line feed.
+        std::size_t feed = at + 1;
+        while (feed < r.ctrl_z_chunk_end && text[feed] != '\n' && is_white(text[feed]))
+            ++feed;
+        if (feed >= r.ctrl_z_chunk_end || text[feed] != '\n')
+            return;
+        from = feed + 1;
+    }
+    for (std::size_t i = at; i < r.ctrl_z_chunk_end; ++i)
+        if (text[i] == 26)
+            text[i] = ' ';
+    r.past_ctrl_z_box = r.inner->box.box.opening.line;
+    r.pos = from;
+    r.end = r.ctrl_z_chunk_end;
+    text[r.end] = '\0';
+    r.place = r.ctrl_z_place;
+    r.at_end = false;
+    // The pass tells, as the box's block ends, whether what zandrel does not read of it costs the box.
+    r.text_after_ctrl_z = false;
+    while (r.inner->box_open && input_left(r))
+        read_line(r);
+    // Nothing after the box is read, as zandrel reads nothing after the Ctrl-Z.
+    r.text_after_ctrl_z = r.text_after_ctrl_z || text_follows(r, r.pos, r.end, r.place);
+    r.end = r.pos;
+    r.at_end = true;
+}
+
 }  // namespace
 
 // ---- the reading's interface ------------------------------------------------
@@ -413,6 +458,7 @@ void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& s
     r.ctrl_z = false;
     r.ctrl_z_line = 0;
     r.text_after_ctrl_z = false;
+    r.past_ctrl_z_box = 0;
     r.utf8_mark = false;
     r.inner = new scene_reading::state();
     if (full)
@@ -450,6 +496,8 @@ void end_scene_reading(scene_reading& r)
     read_scene_through(r, 0x7fffffffL);
     if (r.inner == nullptr)
         return;
+    if (r.inner->box_open && r.full)
+        read_box_past_ctrl_z(r);
     if (r.inner->box_open)
         finish_box(r, 0);  // all its lines were followed; the scene ends before its "}"
     if (r.inner->entity_open) {

@@ -281,6 +281,13 @@ struct scene_reading {
     bool ctrl_z = false;
     long ctrl_z_line = 0;
     bool text_after_ctrl_z = false;
+    // POV-Ray reads a Ctrl-Z as a blank: pass 1 reads a box it stands in on
+    // to its close (its opening line), and text follows it only after that.
+    // Where the scene goes on: the end of the chunk the Ctrl-Z stands in, and
+    // the place in the file after that chunk.
+    long past_ctrl_z_box = 0;
+    std::size_t ctrl_z_chunk_end = 0;
+    std::fpos_t ctrl_z_place{};
     bool utf8_mark = false;
 
     struct state;  // the brace stack and the blocks being followed
