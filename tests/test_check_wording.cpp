@@ -608,7 +608,7 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
     expect_report(scene + good_camera,
                   "scene.pov:1: warning: box \"Plank\" comes out flat: its size along y is 0 after the cut toward zero; "
                   "map compilers drop a brush without volume, so make the box at least 1 unit thick\n"
-                  "scene.pov:10: warning: box \"Far\" gets a coordinate of 40064, beyond -32768 to 32767, the range the "
+                  "scene.pov:15: warning: box \"Far\" gets a coordinate of 40064, beyond -32768 to 32767, the range the "
                   "common map formats hold\n"
                   "scene.pov:19: warning: box \"Turned\" is turned by a multiple of 90 degrees, but its brush comes out "
                   "slanted: the turn leaves coordinates a hair off whole numbers and the cut toward zero puts one face "
@@ -643,7 +643,8 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
         expect_report(box_with("box { // T", "  <-8, -8, -8>, <8, 8, 8>", std::string(turn) + "\n\n\n") + good_camera,
                       "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
 
-    // The ends of the range the map formats hold.
+    // The ends of the range the map formats hold, told at the corner line
+    // that gives them.
     struct {
         const char* corners;
         bool beyond;
@@ -653,9 +654,36 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
                 {"<-32769, 0, 0>, <8, 8, 8>", true}};
     for (const auto& e : ends) {
         report r = check(box_with("box { // Edge", std::string("  ") + e.corners, "\n\n\n") + good_camera);
-        std::vector<long> expected = e.beyond ? std::vector<long>{1} : std::vector<long>{};
+        std::vector<long> expected = e.beyond ? std::vector<long>{2} : std::vector<long>{};
         EXPECT_EQ(warned_lines(r.out), expected) << e.corners << "\n" << r.out;
     }
+
+    // Beyond the range, told at the line that puts the brush there for good:
+    // not a line the box comes back from, nor one after which it stays out.
+    struct {
+        const char* corners;
+        const char* transforms;
+        long line;
+    } moves[] = {
+        {"<0, 0, 0>, <8, 8, 8>", "  scale 5000\n  translate  <-40000, 0, 0>\n  rotate <0, 0, 0>\n", 6},
+        {"<0, 0, 0>, <8, 8, 8>", "  translate  <40000, 0, 0>\n  translate  <-40000, 0, 0>\n  translate  8*y\n", 0},
+        {"<0, 0, 0>, <8, 8, 40000>", "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n", 2},
+        {"<0, 0, 0>, <8, 8, 40000>", "  scale <1, 1, 0.5>\n  rotate <0, 0, 0>\n  translate  <0, 0, 20000>\n", 8},
+    };
+    for (const auto& m : moves) {
+        report r = check(box_with("box { // Moved", std::string("  ") + m.corners, m.transforms) + good_camera);
+        EXPECT_EQ(warned_lines(r.out), m.line == 0 ? std::vector<long>{} : std::vector<long>{m.line})
+            << m.transforms << "\n" << r.out;
+    }
+    // Beyond what the map's numbers hold at all, its size is lost with the
+    // range: the one finding says it.
+    expect_report(box_with("box { // Distant", "  <0, 0, 0>, <64, 32, 16>",
+                           "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <3000000000, 0, 0>\n") +
+                      good_camera,
+                  "scene.pov:8: warning: box \"Distant\" gets a coordinate of 2147483647, beyond -32768 to 32767, the "
+                  "range the common map formats hold\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
 }
 
 TEST(check, a_record_cut_off_by_the_end_of_the_scene)
