@@ -464,6 +464,22 @@ TEST(check, numbers_without_commas_are_told_where_zandrel_takes_other_values)
                   1);
 }
 
+// "light_source {   /*" is a light source opener to zandrel, which reads
+// the comment's lines as the light's; the scene's light, with no position,
+// is none. A comment closed on the opener's line is only a comment.
+TEST(check, a_light_whose_lines_stand_in_a_comment_is_no_light)
+{
+    expect_report(good + "light_source {   /* Lamp\n  <0, 0, 64>\n  color rgb <0.5, 1, 1>\n*/ }\n",
+                  "scene.pov:17: warning: light source without a name becomes a light at 0 0 64 with brightness 250, "
+                  "but the lines zandrel reads for it stand in the comment that opens on line 17, and nothing else "
+                  "gives the scene's light source a position, where POV-Ray stops with an error: the scene has no "
+                  "light here\n"
+                  "scene.pov: 1 brush, 1 player start, 1 light; 1 warning\n",
+                  1);
+    expect_report(good + "light_source {   /* Lamp */\n  <0, 0, 64>\n  color rgb <0.5, 1, 1>\n}\n",
+                  "scene.pov: 1 brush, 1 player start, 1 light; 0 warnings\n", 0);
+}
+
 TEST(check, cameras_and_lights_where_the_map_puts_them_otherwise)
 {
     std::string scene = "camera {  // C\n  location  <1, 2>\n\n\n\n\n}\n"       // lines 1-7
@@ -590,6 +606,17 @@ TEST(check, byte_order_marks_long_lines_and_ctrl_z)
                   1);
     expect_report(good_box + std::string(255, ' ') + good_camera,
                   "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
+    // After 255 letters the piece is the end of a word, and in a string the
+    // rest of the string.
+    expect_report(good_camera + std::string(255, 'x') + good_box,
+                  "scene.pov:8: warning: box \"Floor\" becomes a brush, but the scene has no box here: zandrel reads a "
+                  "line longer than 255 characters in pieces of 255 and takes each as a line, so a piece of this line "
+                  "opens a box for it, where the scene has the rest of a word that begins in the piece before\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
+    EXPECT_NE(warning_at(check(good + "#declare Note = \"" + std::string(238, 'a') + "box { // A\";\n").out, 17)
+                  .find("where the scene has a string"),
+              std::string::npos);
 }
 
 TEST(check, brushes_that_map_compilers_reject_or_mangle)

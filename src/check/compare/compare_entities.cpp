@@ -258,10 +258,16 @@ void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t 
 
 }  // namespace
 
-void compare_light(const zandrel_record& z, const entity_block& e, findings_out& out)
+void compare_light(const zandrel_record& z, const entity_block& e, long comment_line, findings_out& out)
 {
     if (z.failed_reads > 0) {
         report_cut_off(z, out);
+        return;
+    }
+    // "light_source {   /* ...": the lines read are the comment's, and the
+    // scene's light has no position, without which it is no light.
+    if (comment_line != 0 && !e.location.present) {
+        add(out, z.line(), light_lines_in_comment, object_named(z), point_part(z.origin), z.brightness, comment_line);
         return;
     }
     const std::size_t before = out.size();

@@ -10,6 +10,7 @@
 #include "common/fast_readings.h"
 #include "common/scan_rules.h"
 #include "common/shared_file.h"
+#include "scan/scene_scan.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -156,6 +157,70 @@ void note_comments(scene_reading& r, int depth_before)
     } else if (depth_before > 0 && r.comment_depth == 0 && !r.comments.empty()) {
         r.comments.back().second = r.line;
     }
+}
+
+// ---- long lines -------------------------------------------------------------
+
+// The characters zandrel reads of a line at a time.
+constexpr std::size_t piece_length = 255;
+// Marks a piece that begins with an opener.
+constexpr int opener_bit = 0x80;
+
+bool is_word_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+}
+
+// A line longer than 255 characters: what stands where each of its later
+// pieces begins, its comments and strings followed from the depth of block
+// comments open at its start.
+void note_long_line(scene_reading& r, int depth)
+{
+    const std::string_view text = r.text;
+    scene_reading::long_line noted{r.line, {}};
+    bool line_comment = false, in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i % piece_length == 0 && i / piece_length < line_pieces_known) {
+            piece_start start = line_comment || depth > 0 ? piece_start::comment
+                                : in_string                 ? piece_start::string
+                                : i > 0 && is_word_char(text[i - 1]) && is_word_char(text[i]) ? piece_start::word
+                                                                                             : piece_start::other;
+            // Whether the piece opens an object for zandrel, which tells the
+            // piece where the scanner's skip leaves its column unknown.
+            const char* piece = text.data() + i;
+            const bool opens = opens_box(piece) || opens_nested_box(piece) || opens_camera(piece) ||
+                               opens_light_source(piece);
+            noted.starts[i / piece_length] = static_cast<std::uint8_t>(static_cast<int>(start) | (opens ? opener_bit : 0));
+        }
+        const char c = text[i], next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (line_comment) {
+            break;
+        } else if (depth > 0) {
+            if (c == '*' && next == '/')
+                --depth, ++i;
+            else if (c == '/' && next == '*')
+                ++depth, ++i;
+        } else if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '/' && next == '/') {
+            line_comment = true;
+        } else if (c == '/' && next == '*') {
+            depth = 1;
+            ++i;
+        } else if (c == '"') {
+            in_string = true;
+        }
+    }
+    // A "//" comment runs to the end: every later start is in it.
+    for (std::size_t k = 1; k < line_pieces_known && line_comment; ++k)
+        if (noted.starts[k] == static_cast<std::uint8_t>(piece_start::unknown) && k * piece_length < text.size())
+            noted.starts[k] = static_cast<std::uint8_t>(piece_start::comment);
+    if (r.long_lines.size() == scene_reading::remembered_long_lines)
+        r.long_lines.pop_front();
+    r.long_lines.push_back(noted);
 }
 
 // ---- pass 2's skip ------------------------------------------------------------
@@ -361,6 +426,8 @@ void read_line(scene_reading& r)
         r.utf8_mark = true;
         r.text.remove_prefix(3);
     }
+    if (r.text.size() > piece_length && !(r.line == 1 && r.utf8_mark)) [[unlikely]]
+        note_long_line(r, depth_before);
     bool line_comment = r.full && line_ends && r.plain_lines && read_plain_line(r)
                             ? false
                             : read_view(r, r.text, wanted, which);
@@ -453,6 +520,7 @@ void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& s
     r.comment_depth = 0;
     r.wanted_entities.clear();
     r.comments.clear();
+    r.long_lines.clear();
     for (std::string& text : r.recent_texts)
         text.clear();
     r.ctrl_z = false;
@@ -529,6 +597,24 @@ std::string_view recent_line(const scene_reading& r, long line)
     if (line <= 0 || line > r.line || r.line - line >= static_cast<long>(r.recent_texts.size()))
         return {};
     return r.recent_texts[static_cast<std::size_t>(line) % r.recent_texts.size()];
+}
+
+piece_start piece_start_of(const scene_reading& r, long line, std::uint32_t column)
+{
+    for (auto it = r.long_lines.rbegin(); it != r.long_lines.rend(); ++it) {
+        if (it->line != line)
+            continue;
+        std::size_t k = column / piece_length;
+        if (column == unknown_column) {
+            // The first later piece that opens an object.
+            for (k = 1; k < line_pieces_known && !(it->starts[k] & opener_bit); ++k) {
+            }
+        } else if (column % piece_length != 0) {
+            break;
+        }
+        return k < line_pieces_known ? static_cast<piece_start>(it->starts[k] & ~opener_bit) : piece_start::unknown;
+    }
+    return piece_start::unknown;
 }
 
 std::string name_after_slashes(std::string_view line, std::size_t from)

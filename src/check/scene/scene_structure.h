@@ -56,6 +56,9 @@ struct object_opening {
     int placed_boxes = 0;         // boxes in that declaration
     bool placed_as_declared = false;  // "object { NAME }": nothing but the name in it
     bool in_block = false;            // it stands inside another object's block
+    // Not an object: its keyword and "{" stand inside a block that holds no
+    // objects (a texture's, say), which opens on this line.
+    long inner_block = 0;
     flow_kind flow = flow_kind::none;  // the innermost directive block that matters
     long flow_line = 0;
     std::string flow_directive;  // as written: "#if", "#while"...
@@ -232,6 +235,18 @@ using plain_box_sink = bool (*)(const plain_box&);
 
 inline constexpr std::uint32_t unknown_column = 0xffffffffu;
 
+// What the scene has where a later piece of a long line begins: zandrel
+// reads such a line in pieces of 255 characters, each taken as a line.
+enum class piece_start : std::uint8_t {
+    unknown,  // not known here: too far along the line, or too far back
+    comment,
+    string,
+    word,   // a word or number that begins in the piece before runs on
+    other,  // the piece's first characters stand apart
+};
+// The pieces' starts known for a line: those in its first part.
+inline constexpr std::size_t line_pieces_known = 16;
+
 struct scene_reading {
     // The scene's file, which the checker opened and closes, read at `place`
     // through a buffer of its own.
@@ -277,6 +292,16 @@ struct scene_reading {
     long record_first_line = 0;
     std::array<std::string_view, 9> record_lines;
 
+    // What recent lines longer than 255 characters hold where each later
+    // piece of 255 that zandrel reads as a line begins, as far as their first
+    // part goes (piece_start_of).
+    struct long_line {
+        long line;
+        std::array<std::uint8_t, line_pieces_known> starts;
+    };
+    static constexpr std::size_t remembered_long_lines = 256;
+    std::deque<long_line> long_lines;
+
     // The scene ends at a Ctrl-Z: on what line, and whether text follows it.
     bool ctrl_z = false;
     long ctrl_z_line = 0;
@@ -313,6 +338,9 @@ void want_entity_block(scene_reading& r, long line, std::uint32_t column, bool c
 long comment_around(const scene_reading& r, long line);
 // The first 255 characters of a line read at most 256 lines back, or "".
 std::string_view recent_line(const scene_reading& r, long line);
+// What the scene has where the piece of a line read recently begins at
+// `column`, a multiple of 255.
+piece_start piece_start_of(const scene_reading& r, long line, std::uint32_t column);
 
 // The name an opening line gives its object: the text after its "//".
 std::string name_after_slashes(std::string_view line, std::size_t from = 0);
