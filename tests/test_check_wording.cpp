@@ -511,6 +511,64 @@ TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
     EXPECT_EQ(warning_at(r.out, 15).find("flattened"), std::string::npos) << r.out;
 }
 
+// POV-Ray reads a vector's numbers apart without commas, a sign joining two
+// terms ("<64 -8 0>" is <56, 0>, z 0); zandrel takes any one character for a
+// separator and keeps the last value where its scan stops. Told only where
+// the two differ, with what the scene means.
+TEST(check, numbers_without_commas_are_told_where_zandrel_takes_other_values)
+{
+    // "<64 0 0>": zandrel takes 64, 0 and the z of the translation before.
+    const std::string moved = box_with("box { // A", "  <0, 0, 0>, <8, 8, 8>",
+                                       "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 8>\n");
+    const std::string plain = box_with("box { // B", "  <0, 0, 0>, <8, 8, 8>",
+                                       "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <64 0 0>\n");
+    expect_report(plain + good_camera, "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
+    expect_report(moved + plain + good_camera,
+                  "scene.pov:17: warning: \"  translate  <64 0 0>\", the 3rd transform line of the box at line 10, "
+                  "gives its numbers without commas between them, so zandrel takes the offsets 64, 0 and 8, where the "
+                  "scene means translate <64, 0, 0>\n"
+                  "scene.pov: 2 brushes, 1 player start, 0 lights; 1 warning\n",
+                  1);
+    // The first box of a run: what the scan of "<0 0 0>" does not reach is 0.
+    const std::string sign = box_with("box { // C", "  <0 0 0>, <8 -8 8>",
+                                      "  scale <1, 1, 1>\n  rotate <0 -90 0>\n  translate  <0, 0, 0>\n");
+    expect_report(sign + good_camera,
+                  "scene.pov:2: warning: \"  <0 0 0>, <8 -8 8>\", the corner line of the box at line 1, gives its "
+                  "numbers without commas between them, so zandrel takes x1 0, y1 0, z1 0 (0: no box before gave it), "
+                  "x2 0 (0: no box before gave it), y2 0 (0: no box before gave it) and z2 0 (0: no box before gave "
+                  "it) where the scene has <0, 0, 0>, <0, 8, 0>: write each vector as <x, y, z>\n"
+                  "scene.pov:7: warning: \"  rotate <0 -90 0>\", the 2nd transform line of the box at line 1, gives "
+                  "its numbers without commas between them, so zandrel takes the angles 0, 90 and 0, where the scene "
+                  "means rotate <-90, 0, 0>\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 2 warnings\n",
+                  1);
+    // A point: zandrel leaves a number its scan does not reach at 0.
+    const std::string lights = "light_source {   // Right\n  <64 0 0>\n  color rgb <1 1 1>\n}\n"
+                               "light_source {   // Up\n  <0 0 64>\n  color rgb <1, 1, 1>\n}\n";
+    expect_report(lights + good,
+                  "scene.pov:6: warning: \"  <0 0 64>\", the position line of the light source at line 5, gives its "
+                  "numbers without commas between them, so zandrel puts it at 0 64 0 where the scene puts it at 0 0 "
+                  "64: write the vector as <x, y, z>\n"
+                  "scene.pov: 1 brush, 1 player start, 2 lights; 1 warning\n",
+                  1);
+}
+
+// "light_source {   /*" is a light source opener to zandrel, which reads
+// the comment's lines as the light's; the scene's light, with no position,
+// is none. A comment closed on the opener's line is only a comment.
+TEST(check, a_light_whose_lines_stand_in_a_comment_is_no_light)
+{
+    expect_report(good + "light_source {   /* Lamp\n  <0, 0, 64>\n  color rgb <0.5, 1, 1>\n*/ }\n",
+                  "scene.pov:17: warning: light source without a name becomes a light at 0 0 64 with brightness 250, "
+                  "but the lines zandrel reads for it stand in the comment that opens on line 17, and nothing else "
+                  "gives the scene's light source a position, where POV-Ray stops with an error: the scene has no "
+                  "light here\n"
+                  "scene.pov: 1 brush, 1 player start, 1 light; 1 warning\n",
+                  1);
+    expect_report(good + "light_source {   /* Lamp */\n  <0, 0, 64>\n  color rgb <0.5, 1, 1>\n}\n",
+                  "scene.pov: 1 brush, 1 player start, 1 light; 0 warnings\n", 0);
+}
+
 TEST(check, cameras_and_lights_where_the_map_puts_them_otherwise)
 {
     std::string scene = "camera {  // C\n  location  <1, 2>\n\n\n\n\n}\n"       // lines 1-7
@@ -661,6 +719,17 @@ TEST(check, byte_order_marks_long_lines_and_ctrl_z)
                   1);
     expect_report(good_box + std::string(255, ' ') + good_camera,
                   "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
+    // After 255 letters the piece is the end of a word, and in a string the
+    // rest of the string.
+    expect_report(good_camera + std::string(255, 'x') + good_box,
+                  "scene.pov:8: warning: box \"Floor\" becomes a brush, but the scene has no box here: zandrel reads a "
+                  "line longer than 255 characters in pieces of 255 and takes each as a line, so a piece of this line "
+                  "opens a box for it, where the scene has the rest of a word that begins in the piece before\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
+    EXPECT_NE(warning_at(check(good + "#declare Note = \"" + std::string(238, 'a') + "box { // A\";\n").out, 17)
+                  .find("where the scene has a string"),
+              std::string::npos);
 }
 
 TEST(check, brushes_that_map_compilers_reject_or_mangle)
@@ -679,7 +748,7 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
     expect_report(scene + good_camera,
                   "scene.pov:1: warning: box \"Plank\" comes out flat: its size along y is 0 after the cut toward zero; "
                   "map compilers drop a brush without volume, so make the box at least 1 unit thick\n"
-                  "scene.pov:10: warning: box \"Far\" gets a coordinate of 40064, beyond -32768 to 32767, the range the "
+                  "scene.pov:15: warning: box \"Far\" gets a coordinate of 40064, beyond -32768 to 32767, the range the "
                   "common map formats hold\n"
                   "scene.pov:19: warning: box \"Turned\" is turned by a multiple of 90 degrees, but its brush comes out "
                   "slanted: the turn leaves coordinates a hair off whole numbers and the cut toward zero puts one face "
@@ -716,22 +785,26 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
     // A flat brush at the ends of the range is flat and in range; a brush
     // beyond the range turned by 45 degrees, corner (8, 8) to x 11.31, is
     // beyond it, and turned by no multiple of 90 degrees.
+    // The range is told at the line that puts the brush beyond it, here the
+    // translation on line 7.
     struct {
         std::string box;
+        long line;
         std::string warning;
     } edges[] = {
-        {box_with("box { // Plank", "  <0, 0, 0>, <32767, 0, 8>", "\n\n\n"),
+        {box_with("box { // Plank", "  <0, 0, 0>, <32767, 0, 8>", "\n\n\n"), 1,
          "box \"Plank\" comes out flat: its size along y is 0 after the cut toward zero; map compilers drop a brush "
          "without volume, so make the box at least 1 unit thick"},
-        {box_with("box { // Plank", "  <-32768, 0, 0>, <8, 0, 8>", "\n\n\n"),
+        {box_with("box { // Plank", "  <-32768, 0, 0>, <8, 0, 8>", "\n\n\n"), 1,
          "box \"Plank\" comes out flat: its size along y is 0 after the cut toward zero; map compilers drop a brush "
          "without volume, so make the box at least 1 unit thick"},
-        {box_with("box { // Lean", "  <-8, -8, 0>, <8, 8, 8>", "  rotate 45*z\n  translate  <40000, 0, 0>\n\n"),
+        {box_with("box { // Lean", "  <-8, -8, 0>, <8, 8, 8>", "  rotate 45*z\n  translate  <40000, 0, 0>\n\n"), 7,
          "box \"Lean\" gets a coordinate of 40011, beyond -32768 to 32767, the range the common map formats hold"},
     };
     for (const auto& e : edges)
         expect_report(e.box + good_camera,
-                      "scene.pov:1: warning: " + e.warning + "\nscene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                      "scene.pov:" + std::to_string(e.line) + ": warning: " + e.warning +
+                          "\nscene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                       1);
 
     // The slant comes of the cut alone, and is told beside a finding of a
@@ -748,7 +821,8 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
         expect_report(box_with("box { // T", "  <-8, -8, -8>, <8, 8, 8>", std::string(turn) + "\n\n\n") + good_camera,
                       "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
 
-    // The ends of the range the map formats hold.
+    // The ends of the range the map formats hold, told at the corner line
+    // that gives them.
     struct {
         const char* corners;
         bool beyond;
@@ -758,9 +832,36 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
                 {"<-32769, 0, 0>, <8, 8, 8>", true}};
     for (const auto& e : ends) {
         report r = check(box_with("box { // Edge", std::string("  ") + e.corners, "\n\n\n") + good_camera);
-        std::vector<long> expected = e.beyond ? std::vector<long>{1} : std::vector<long>{};
+        std::vector<long> expected = e.beyond ? std::vector<long>{2} : std::vector<long>{};
         EXPECT_EQ(warned_lines(r.out), expected) << e.corners << "\n" << r.out;
     }
+
+    // Beyond the range, told at the line that puts the brush there for good:
+    // not a line the box comes back from, nor one after which it stays out.
+    struct {
+        const char* corners;
+        const char* transforms;
+        long line;
+    } moves[] = {
+        {"<0, 0, 0>, <8, 8, 8>", "  scale 5000\n  translate  <-40000, 0, 0>\n  rotate <0, 0, 0>\n", 6},
+        {"<0, 0, 0>, <8, 8, 8>", "  translate  <40000, 0, 0>\n  translate  <-40000, 0, 0>\n  translate  8*y\n", 0},
+        {"<0, 0, 0>, <8, 8, 40000>", "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n", 2},
+        {"<0, 0, 0>, <8, 8, 40000>", "  scale <1, 1, 0.5>\n  rotate <0, 0, 0>\n  translate  <0, 0, 20000>\n", 8},
+    };
+    for (const auto& m : moves) {
+        report r = check(box_with("box { // Moved", std::string("  ") + m.corners, m.transforms) + good_camera);
+        EXPECT_EQ(warned_lines(r.out), m.line == 0 ? std::vector<long>{} : std::vector<long>{m.line})
+            << m.transforms << "\n" << r.out;
+    }
+    // Beyond what the map's numbers hold at all, its size is lost with the
+    // range: the one finding says it.
+    expect_report(box_with("box { // Distant", "  <0, 0, 0>, <64, 32, 16>",
+                           "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <3000000000, 0, 0>\n") +
+                      good_camera,
+                  "scene.pov:8: warning: box \"Distant\" gets a coordinate of 2147483647, beyond -32768 to 32767, the "
+                  "range the common map formats hold\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
 }
 
 TEST(check, a_record_cut_off_by_the_end_of_the_scene)
@@ -779,6 +880,28 @@ TEST(check, a_record_cut_off_by_the_end_of_the_scene)
                   "line\n"
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1);
+    // What a record would read past zandrel's input may cost nothing: the
+    // lines after a camera's location, or a box's lines past a Ctrl-Z (a
+    // blank to the scene) that change nothing. Where they move the box, the
+    // Ctrl-Z is told too.
+    expect_report(good_box + "camera {  // C\n  location  <0, -96, 40>\n  look_at <0, 0, 32>\n}\n",
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
+    const std::string cut = good_camera + "box { // Cut\n  <0, 0, 0>, <8, 8, 8>\n  texture {\n    T\n  }\n"
+                                          "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n\x1a  translate  <0, 0, ";
+    expect_report(cut + "0>\n}\n", "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
+    expect_report(cut + "8>\n}\n",
+                  "scene.pov:8: warning: the scene ends inside the box at line 8: it has 6 of the 7 lines it reads "
+                  "after its opening line, and the line it read last (line 14) counts again as its missing transform "
+                  "line\n"
+                  "scene.pov:15: warning: a Ctrl-Z character (byte 26) on this line ends the scene for zandrel: "
+                  "nothing after it is read\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 2 warnings\n",
+                  1);
+    // The box after it is lost; the Ctrl-Z at the end of its line is read past too.
+    EXPECT_EQ(warned_lines(check(cut + "0>\n}\n" + good_box).out), std::vector<long>{15});
+    std::string at_line_end = cut;
+    replace_all(at_line_end, "0>\n\x1a", "0>\x1a\r\n");
+    expect_report(at_line_end + "0>\n}\n", "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
     // A scene that is only a box opener: its record reads nothing.
     expect_report("box { // Alone",
                   "scene.pov:1: warning: the scene ends inside the box at line 1: it has 0 of the 7 lines it reads "

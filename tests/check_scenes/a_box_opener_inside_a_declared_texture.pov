@@ -6,7 +6,7 @@ camera {  // Camera01
   look_at <0, 0, 32>
 }
 #declare Wood = texture {
-box { // Old // expect: phantom_in_comment_or_string
+box { // Old // expect: phantom_in_inner_block
   <0, 0, 0>, <8, 8, 8>
   texture {
     T

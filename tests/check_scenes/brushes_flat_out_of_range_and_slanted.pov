@@ -7,12 +7,12 @@ box { // Plank // expect: brush_flat
 
 
 }
-box { // Far // expect: brush_out_of_range
+box { // Far
   <0, 0, 0>, <64, 64, 8>
   texture {
     T
   }
-  translate  <40000, 0, 0>
+  translate  <40000, 0, 0> // expect: brush_out_of_range
 
 
 }

@@ -237,15 +237,7 @@ effect meaning_of(const written_transform& w)
     effect e;
     e.kind = w.kind;
     const written_value& a = w.argument;
-    if (w.kind == transform_kind::matrix || w.kind == transform_kind::block || !a.present || !a.value.known)
-        return e;
-    if (a.shape.bracketed && (a.shape.components != 3 || a.shape.missing_commas))
-        return e;
-    if (a.value.size == 1)
-        e.v = {a.value.v[0], a.value.v[0], a.value.v[0]};
-    else if (a.value.size == 3)
-        e.v = {a.value.v[0], a.value.v[1], a.value.v[2]};
-    else
+    if (w.kind == transform_kind::matrix || w.kind == transform_kind::block || !vector_meant(a, e.v))
         return e;
     if (w.kind == transform_kind::scale)
         for (double& f : e.v)
@@ -291,13 +283,11 @@ std::vector<effect> effects_of(const transform_slot& t)
 bool corners_meant(const box_block& b, std::array<float, 6>& values)
 {
     for (std::size_t k = 0; k < 2; ++k) {
-        const written_value& c = b.corners[k];
-        if (!c.present || !c.value.known || (c.value.size != 3 && c.value.size != 1) ||
-            (c.shape.bracketed && (c.shape.components != 3 || c.shape.missing_commas)))
+        std::array<double, 3> corner{};
+        if (!vector_meant(b.corners[k], corner))
             return false;
-        // A number alone stands for a vector of three such numbers.
         for (std::size_t i = 0; i < 3; ++i)
-            values[3 * k + i] = static_cast<float>(c.value.v[c.value.size == 1 ? 0 : i]);
+            values[3 * k + i] = static_cast<float>(corner[i]);
     }
     return true;
 }

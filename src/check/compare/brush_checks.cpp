@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 
 #include "box/box_record.h"
 #include "box/brush_writer.h"
+#include "box/transforms.h"
 #include "check/findings/finding_parts.h"
 #include "common/map_int.h"
 
@@ -161,6 +163,74 @@ std::vector<phrase> moved_faces(const std::array<point, 8>& p)
     return moved;
 }
 
+// A coordinate of the corners written beyond the range, as the cut gives it.
+bool beyond_range(const std::array<box_corner, 8>& corners)
+{
+    for (int corner : used_corners) {
+        const box_corner& c = corners[static_cast<std::size_t>(corner)];
+        for (double v : {c.x, c.y, c.z})
+            if (const int cut = to_map_int(v); cut < -32768 || cut > 32767)
+                return true;
+    }
+    return false;
+}
+
+// The line that puts the brush beyond the range for good: its corner line,
+// or the transform line after which it stays there. The record's corners
+// and operations are taken again as the converter took them, with the same
+// arithmetic; the opener where that does not end at the corners written.
+long line_beyond_range(const zandrel_record& z)
+{
+    const std::array<float, 6>& v = z.corners_read;
+    std::array<box_corner, 8> c{{
+        {v[0], v[4], v[2]}, {v[3], v[4], v[2]}, {v[3], v[1], v[2]}, {v[0], v[1], v[2]},
+        {v[0], v[4], v[5]}, {v[3], v[4], v[5]}, {v[3], v[1], v[5]}, {v[0], v[1], v[5]},
+    }};
+    long line = z.piece_count > 1 && beyond_range(c) ? z.pieces[1].line : 0;
+    for (std::size_t k = 0; k < z.transform_count; ++k) {
+        const transform_slot& t = z.transforms[k];
+        for (std::size_t i = 0; i < t.op_count; ++i) {
+            const op_seen& op = t.ops[i];
+            const std::array<double, 3>& a = op.values;
+            const float f[3] = {static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2])};
+            switch (op.op) {
+            case transform_op::scale_vector:
+            case transform_op::scale_uniform:
+                for (box_corner& p : c)
+                    p = {p.x * f[0], p.y * f[1], p.z * f[2]};
+                break;
+            case transform_op::rotate_vector:
+            case transform_op::rotate_axis:
+            case transform_op::rotate_axis_nested: {
+                const rotation r = make_rotation(a[0], a[1], a[2]);
+                for (box_corner& p : c)
+                    p = rotate_point(p, r);
+                break;
+            }
+            case transform_op::translate_vector:
+            case transform_op::translate_axis:
+            case transform_op::translate_axis_nested:
+                if (op.took_effect)
+                    for (box_corner& p : c)
+                        p = {p.x + f[0], p.y + f[1], p.z + f[2]};
+                break;
+            }
+        }
+        const bool beyond = beyond_range(c);
+        if (!beyond)
+            line = 0;
+        else if (line == 0)
+            line = z.pieces[t.piece].line;
+    }
+    for (int corner : used_corners) {
+        const box_corner& p = c[static_cast<std::size_t>(corner)];
+        const box_corner& w = box_corners[static_cast<std::size_t>(corner)];
+        if (!(p.x == w.x && p.y == w.y && p.z == w.z))
+            return z.line();
+    }
+    return line != 0 ? line : z.line();
+}
+
 }  // namespace
 
 std::vector<finding> check_brush(const zandrel_record& z)
@@ -172,8 +242,14 @@ std::vector<finding> check_brush(const zandrel_record& z)
     std::array<point, 8> p = written_corners();
     if (!(turned && square_turns) && is_sound(p, turned))
         return warnings;
-    if (const long long farthest = farthest_out_of_range(p); farthest != 0)
-        add(warnings, z.line(), finding_id::brush_out_of_range, object_named(z), farthest, part(part_id::map_range));
+    if (const long long farthest = farthest_out_of_range(p); farthest != 0) {
+        add(warnings, line_beyond_range(z), finding_id::brush_out_of_range, object_named(z), farthest,
+            part(part_id::map_range));
+        // Beyond what the map's numbers hold at all, every such coordinate
+        // is the same: the shape is lost with the range.
+        if (farthest == INT_MAX || farthest == INT_MIN)
+            return warnings;
+    }
     std::vector<phrase> axes = flat_axes(p);
     // A brush that is not turned keeps its faces square to the axes: it is
     // flat exactly when it has no size along one of them.

@@ -83,7 +83,10 @@ void add_corner_misread(const zandrel_record& z, const box_block& b, findings_ou
     for (std::size_t k = 0; k < 2; ++k) {
         const vector_shape& s = b.corners[k].shape;
         if (s.bracketed && s.missing_commas) {
-            add(out, p.line, corners_without_commas, std::move(head), values_taken(z));
+            std::array<float, 6> meant{};
+            add(out, p.line, corners_without_commas, std::move(head), values_taken(z),
+                corners_meant(b, meant) ? std::vector<phrase>{part(part_id::where_scene_has, corners_part(meant))}
+                                        : no_part());
             return;
         }
         if (s.bracketed && s.components > 3) {
@@ -319,7 +322,7 @@ void add_transform_misread(const zandrel_record& z, const transform_misread& m, 
     const double second = turn ? -op.values[1] : op.values[1];
     if (shape.bracketed && shape.missing_commas) {
         add(out, p.line, transform_without_commas, std::move(head), values_choice(w.kind), op.values[0], second,
-            op.values[2]);
+            op.values[2], scene_means(meant));
         return;
     }
     if (shape.bracketed && shape.components > 3) {
@@ -477,6 +480,25 @@ bool compare_plain_box(zandrel_record& z, const plain_box& b, findings_out& out)
     return true;
 }
 
+namespace {
+
+bool cut_off_to_no_cost(const zandrel_record& z, const box_block& b)
+{
+    if (z.failed_reads == 0 || !b.complete || b.close_line == 0 || z.piece_count < 5 || z.transform_count != 3)
+        return false;
+    // The corner line and the texture block read; the lines read again and
+    // those not read are checked as any transform lines are.
+    const box_lineup l = line_up(z, b);
+    return !l.corners_misread && l.texture == texture_reading::right && l.misreads.empty() && !l.lost.any();
+}
+
+}  // namespace
+
+bool cut_off_changes_nothing(const zandrel_record& z, const box_block& b, const scene_reading& r)
+{
+    return cut_off_to_no_cost(z, resolved(b, r));
+}
+
 void compare_box(zandrel_record& z, const box_block& block, const scene_reading& r, findings_out& out)
 {
     if (reads_as_written(z, block)) {
@@ -486,7 +508,10 @@ void compare_box(zandrel_record& z, const box_block& block, const scene_reading&
     const box_block b = resolved(block, r);
     const std::size_t before = out.size();
     if (z.failed_reads > 0) {
-        report_cut_off(z, out);
+        if (cut_off_to_no_cost(z, b))
+            add_brush_warnings(z, out);
+        else
+            report_cut_off(z, out);
         return;
     }
     if (!b.complete || z.piece_count < 8) {

@@ -21,10 +21,17 @@ using enum finding_id;
 // the block's own transforms, as zandrel's arithmetic would do it.
 struct meant_point {
     bool known = false;
-    bool malformed = false;  // its vector has other than three numbers, or no commas
+    bool malformed = false;  // its vector has other than three numbers, or no commas, and no meaning known here
     std::array<int, 3> at{};
+    std::array<int, 3> written{};  // the point as written, before the block's transforms
     std::vector<const written_transform*> moves;  // transforms that change it
 };
+
+// A vector with commas and other than three numbers, or one without commas.
+bool shape_off(const written_value& v)
+{
+    return v.shape.bracketed && (v.shape.components != 3 || v.shape.missing_commas);
+}
 
 meant_point point_meant(const entity_block& e)
 {
@@ -32,21 +39,28 @@ meant_point point_meant(const entity_block& e)
     std::array<double, 3> p{0, 0, 0};  // a camera without a location stands at the origin
     if (e.location.present) {
         const written_value& v = e.location;
-        m.malformed = v.shape.bracketed && (v.shape.components != 3 || v.shape.missing_commas);
-        if (!v.value.known || v.value.size != 3 || m.malformed)
+        // A number alone is no point written out, and not weighed here.
+        const bool point = v.shape.bracketed || v.value.size == 3;
+        if (!point || !vector_meant(v, p)) {
+            m.malformed = shape_off(v);
             return m;
-        p = {v.value.v[0], v.value.v[1], v.value.v[2]};
+        }
     } else if (!e.camera) {
         return m;
     }
+    for (std::size_t i = 0; i < 3; ++i)
+        m.written[i] = to_map_int(p[i]);
     for (std::size_t k = 0; k < e.transform_count; ++k) {
         const written_transform& w = e.transforms[k];
         const written_value& a = w.argument;
-        if (w.kind == transform_kind::matrix || w.kind == transform_kind::block || !a.present || !a.value.known ||
-            (a.value.size != 1 && a.value.size != 3))
+        std::array<double, 3> v{};
+        // A value of one number, "<2>" too, stands for all three here.
+        if (a.present && a.value.known && a.value.size == 1)
+            v = {a.value.v[0], a.value.v[0], a.value.v[0]};
+        else if (!vector_meant(a, v))
             return m;
-        std::array<double, 3> v = a.value.size == 1 ? std::array<double, 3>{a.value.v[0], a.value.v[0], a.value.v[0]}
-                                                    : std::array<double, 3>{a.value.v[0], a.value.v[1], a.value.v[2]};
+        if (w.kind == transform_kind::matrix || w.kind == transform_kind::block)
+            return m;
         std::array<double, 3> before = p;
         if (w.kind == transform_kind::scale) {
             for (std::size_t i = 0; i < 3; ++i)
@@ -67,19 +81,16 @@ meant_point point_meant(const entity_block& e)
     return m;
 }
 
-bool shape_off(const written_value& v)
-{
-    return v.shape.bracketed && (v.shape.components != 3 || v.shape.missing_commas);
-}
-
 // Why the line zandrel read as the location or position gives other numbers
 // than the scene's. `light` picks the position's words over the location's.
 void add_point_misread(findings_out& out, const zandrel_record& z, const read_piece& p, const written_value& v,
-                       const scan_seen& scan, bool light)
+                       const meant_point& m, bool light)
 {
+    const scan_seen& scan = z.entity_scans[0];
     phrase head = part(part_id::point_line_head, p.text(), light, the_object(z));
     if (v.shape.bracketed && v.shape.missing_commas) {
-        add(out, p.line, point_without_commas, std::move(head), point_part(z.origin));
+        add(out, p.line, point_without_commas, std::move(head), point_part(z.origin),
+            m.known ? std::vector<phrase>{part(part_id::where_scene_puts_it, point_part(m.at))} : no_part());
     } else if (v.shape.bracketed && v.shape.components > 3) {
         add(out, p.line, point_too_many_numbers, std::move(head), v.shape.components,
             v.shape.comma_without_blank ? std::vector<phrase>{part(part_id::decimal_comma)} : no_part(),
@@ -130,7 +141,8 @@ void compare_point(const zandrel_record& z, const entity_block& e, const meant_p
     bool right_line = v.present && v.line == p.line && p.starts_line &&
                       (!e.camera || e.location_keyword_line == p.line);
     if (right_line) {
-        bool values_right = v.value.known && !shape_off(v);
+        // Without commas, read right where zandrel's numbers come out the scene's.
+        bool values_right = v.value.known && (!shape_off(v) || (m.known && m.written == z.origin));
         if (values_right && !m.moves.empty()) {
             std::vector<phrase> moves;
             for (const written_transform* w : m.moves)
@@ -138,7 +150,7 @@ void compare_point(const zandrel_record& z, const entity_block& e, const meant_p
             add(out, m.moves.front()->line, entity_transforms_not_applied, std::move(moves), the_object(z),
                 m.moves.size() != 1, light, point_part(z.origin), point_part(m.at));
         } else {
-            add_point_misread(out, z, p, v, z.entity_scans[0], light);
+            add_point_misread(out, z, p, v, m, light);
         }
         return;
     }
@@ -183,7 +195,9 @@ colour_read trace_colour(std::string_view text)
 
 void compare_camera(const zandrel_record& z, const entity_block& e, long first_player_start, findings_out& out)
 {
-    if (z.failed_reads > 0) {
+    // Of the camera's six lines only the first counts: a camera whose block
+    // closes before the scene ends, with that line read, loses nothing.
+    if (z.failed_reads > 0 && (z.piece_count < 2 || e.close_line == 0)) {
         report_cut_off(z, out);
     } else {
         compare_point(z, e, point_meant(e), out);
@@ -244,10 +258,16 @@ void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t 
 
 }  // namespace
 
-void compare_light(const zandrel_record& z, const entity_block& e, findings_out& out)
+void compare_light(const zandrel_record& z, const entity_block& e, long comment_line, findings_out& out)
 {
     if (z.failed_reads > 0) {
         report_cut_off(z, out);
+        return;
+    }
+    // "light_source {   /* ...": the lines read are the comment's, and the
+    // scene's light has no position, without which it is no light.
+    if (comment_line != 0 && !e.location.present) {
+        add(out, z.line(), light_lines_in_comment, object_named(z), point_part(z.origin), z.brightness, comment_line);
         return;
     }
     const std::size_t before = out.size();

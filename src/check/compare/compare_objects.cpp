@@ -68,16 +68,36 @@ phrase role_or_transform(const read_piece& p)
     return part(part_id::line_as, role ? std::move(*role) : part(part_id::role_transform, p.transform));
 }
 
+// What the scene has where a piece of a long line begins; a comment where
+// that is not known here, as the pieces of long comment lines most often are.
+phrase piece_part(piece_start start)
+{
+    switch (start) {
+    case piece_start::string: return part(part_id::piece_in_string);
+    case piece_start::word: return part(part_id::piece_in_word);
+    case piece_start::other: return part(part_id::piece_elsewhere);
+    case piece_start::comment:
+    case piece_start::unknown: break;
+    }
+    return part(part_id::piece_in_comment);
+}
+
 }  // namespace
 
-void report_phantom(const zandrel_record& z, long comment_line, findings_out& out)
+void report_phantom_in_block(const zandrel_record& z, long block_line, findings_out& out)
+{
+    add(out, z.line(), phantom_in_inner_block, part(part_id::phantom_head, object_named(z), choice_of(z.kind)),
+        block_line);
+}
+
+void report_phantom(const zandrel_record& z, const scene_reading& r, findings_out& out)
 {
     const object_choice kind = choice_of(z.kind);
     phrase head = part(part_id::phantom_head, object_named(z), kind);
-    if (comment_line != 0)
+    if (const long comment_line = comment_around(r, z.line()); comment_line != 0)
         add(out, z.line(), phantom_in_block_comment, std::move(head), comment_line);
     else if (!z.first().starts_line)
-        add(out, z.line(), phantom_in_line_piece, std::move(head), kind);
+        add(out, z.line(), phantom_in_line_piece, std::move(head), kind, piece_part(piece_start_of(r, z.line(), z.first().column)));
     else
         add(out, z.line(), phantom_in_comment_or_string, std::move(head));
 }

@@ -20,20 +20,31 @@ void compare_box(zandrel_record& z, const box_block& b, const scene_reading& r, 
 // written, the brush is the scene's box and only the brush's own findings
 // remain, which this adds; false, and nothing added, otherwise.
 bool compare_plain_box(zandrel_record& z, const plain_box& b, findings_out& out);
+// A record cut off where zandrel's input ends, while the scene's box goes on
+// to its close (past a Ctrl-Z, which the scene reads as a blank, or with
+// fewer lines than the record reads): true when the map gets the box all the
+// same, the lines read in step, the line read again for the lines missing
+// and the box's lines not read changing nothing.
+bool cut_off_changes_nothing(const zandrel_record& z, const box_block& b, const scene_reading& r);
 
 // ---- cameras and light sources (compare_entities.cpp) ----------------------
 
 void compare_camera(const zandrel_record& z, const entity_block& e, long first_player_start, findings_out& out);
-void compare_light(const zandrel_record& z, const entity_block& e, findings_out& out);
+// `comment_line`: where the block comment the light's first line stands in
+// opens, 0 when it stands in none.
+void compare_light(const zandrel_record& z, const entity_block& e, long comment_line, findings_out& out);
 // Camera and light openers that a camera's or light's record read as one of
 // its lines, outside comments.
 void report_swallowed_entities(const zandrel_record& z, const scene_reading& r, findings_out& out);
 
 // ---- objects and groups (compare_objects.cpp) -----------------------------
 
-// An object zandrel converted where the scene has none: `comment_line` is
-// where the comment it stands in opens, 0 when it stands in none.
-void report_phantom(const zandrel_record& z, long comment_line, findings_out& out);
+// An object zandrel converted where the scene has none: in a block comment,
+// in a piece of a long line, or elsewhere.
+void report_phantom(const zandrel_record& z, const scene_reading& r, findings_out& out);
+// The same where the opener stands inside a block that holds no objects,
+// opening on `block_line`.
+void report_phantom_in_block(const zandrel_record& z, long block_line, findings_out& out);
 // Where a box zandrel converted stands in the scene: a directive block, a
 // hole of a difference, an intersection.
 void report_box_context(const zandrel_record& z, const object_opening& o, findings_out& out);

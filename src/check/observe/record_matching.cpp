@@ -37,7 +37,9 @@ tracked_record* record_at(pass_state& ps, long line, std::uint32_t column)
 {
     for (tracked_record* t : ps.records) {
         const read_piece& p = t->z.first();
-        if (!t->done && !t->matched && p.line == line && column >= p.column && column < p.column + 255)
+        // A piece whose column is not known is one of its line's later pieces.
+        const bool at = p.column == unknown_column ? column >= 255 : column >= p.column && column < p.column + 255;
+        if (!t->done && !t->matched && p.line == line && at)
             return t;
     }
     return nullptr;
@@ -166,6 +168,14 @@ void take_entity_opening(pass_state& ps, const object_opening& o, std::string_vi
 
 void take_opening(pass_state& ps, const object_opening& o, std::string_view line, findings_out& out)
 {
+    if (o.inner_block != 0) {
+        // No object of the scene: a box zandrel converts there is none of its.
+        if (tracked_record* t = o.kind == object_kind::box ? record_at(ps, o.line, o.column) : nullptr) {
+            report_phantom_in_block(t->z, o.inner_block, out);
+            finish_record(ps, *t, out);
+        }
+        return;
+    }
     switch (o.kind) {
     case object_kind::box: take_box_opening(ps, o, line, out); break;
     case object_kind::group: ps.groups.push_back({o.line, {}}); break;
@@ -200,6 +210,10 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
             if (t->matched && !t->done && t->opening.line == e.box->opening.line &&
                 t->opening.column == e.box->opening.column) {
                 compare_box(t->z, *e.box, ps.scene, out);
+                // The Ctrl-Z is told where what zandrel does not read of the box past it costs the box.
+                if (e.box->opening.line == ps.scene.past_ctrl_z_box && t->z.failed_reads > 0 &&
+                    !cut_off_changes_nothing(t->z, *e.box, ps.scene))
+                    ps.scene.text_after_ctrl_z = true;
                 finish_record(ps, *t, out);
                 break;
             }
@@ -218,11 +232,11 @@ void handle_entity_event(pass_state& ps, const scene_event& e, findings_out& out
             continue;
         const entity_block& b = *e.entity;
         if (!b.found) {
-            report_phantom(t->z, comment_around(ps.scene, t->z.line()), out);
+            report_phantom(t->z, ps.scene, out);
         } else if (t->z.kind == opener::camera) {
             compare_camera(t->z, b, ps.first_player_start, out);
         } else {
-            compare_light(t->z, b, out);
+            compare_light(t->z, b, t->z.piece_count > 1 ? comment_around(ps.scene, t->z.pieces[1].line) : 0, out);
         }
         if (t->z.kind == opener::camera && ps.first_player_start == 0)
             ps.first_player_start = t->z.line();
@@ -276,7 +290,7 @@ void follow_scene(pass_state& ps, bool to_the_end)
     if (observed_pass == 0)
         for (tracked_record* t : ps.records)
             if (!t->done && !t->matched && t->z.line() <= read) {
-                report_phantom(t->z, comment_around(ps.scene, t->z.line()), out);
+                report_phantom(t->z, ps.scene, out);
                 finish_record(ps, *t, out);
             }
     // A record whose object the reading cannot follow to its end waits no

@@ -388,6 +388,43 @@ void open_object(scene_reading& r, std::size_t i, const brace_keyword& key, cons
         hand_over(r, {.kind = scene_event::opened, .line = o.line, .line_text = key.text, .opening = &o});
 }
 
+// An object's keyword and "{" inside a block that holds no objects, a
+// texture's say, where POV-Ray stops with an error: the pass is told, so
+// that an opener zandrel converts there is named for what it is.
+void tell_object_in_inner_block(scene_reading& r, const brace_keyword& key, object_kind kind, const open_block& parent)
+{
+    object_opening& o = r.inner->opening;
+    o = {};
+    o.line = key.line;
+    o.column = key.column;
+    o.keyword_length = key.length;
+    o.first_on_line = key.first;
+    o.kind = kind;
+    o.in_block = true;
+    o.inner_block = parent.line;
+    hand_over(r, {.kind = scene_event::opened, .line = o.line, .line_text = key.text, .opening = &o});
+}
+
+// A box opened deeper than the blocks followed: the pass is told that the
+// scene has it, though not what it holds or stands in.
+void tell_box_too_deep(scene_reading& r, std::size_t i)
+{
+    const brace_keyword key = keyword_of_brace(r, i);
+    object_kind kind;
+    group_kind group;
+    if (key.word.empty() || !object_word(key.word, kind, group) || kind != object_kind::box)
+        return;
+    object_opening& o = r.inner->opening;
+    o = {};
+    o.line = key.line;
+    o.column = key.column;
+    o.keyword_length = key.length;
+    o.first_on_line = key.first;
+    o.kind = kind;
+    o.in_block = true;
+    hand_over(r, {.kind = scene_event::opened, .line = o.line, .line_text = key.text, .opening = &o});
+}
+
 }  // namespace
 
 // ---- the words that open objects and move them ----------------------------
@@ -445,6 +482,8 @@ void open_brace(scene_reading& r, std::size_t i)
     state& s = *r.inner;
     if (s.stack.size() >= most_depth) {
         ++s.stack_overflow;
+        if (r.full)
+            tell_box_too_deep(r, i);
         return;
     }
     open_block* parent = s.stack.empty() ? nullptr : &s.stack.back();
@@ -452,14 +491,16 @@ void open_brace(scene_reading& r, std::size_t i)
     open_block b = enter_block(s, parent, key.line);
     object_kind kind = object_kind::shape;
     group_kind group = group_kind::none;
-    if (!key.word.empty() && object_word(key.word, kind, group) &&
-        (parent == nullptr || parent->role == block_role::object)) {
+    const bool object = !key.word.empty() && object_word(key.word, kind, group);
+    if (object && (parent == nullptr || parent->role == block_role::object)) {
         place_object(s, parent, b, kind, group);
         if (r.full)
             open_object(r, i, key, parent, b);
     } else if (s.box_open && same_word(key.word, "texture"sv) &&
                opens_box_texture(s.box, r.line, key.carried, key.first, key.line)) {
         b.role = block_role::texture;
+    } else if (object && r.full) {
+        tell_object_in_inner_block(r, key, kind, *parent);
     }
     s.declaring = 0;
     if (s.box_open && !b.followed)
@@ -498,11 +539,28 @@ void pop_block(scene_reading& r, long close_line, bool closed)
         hand_over(r, {.kind = scene_event::group_closed, .line = b.line});
 }
 
+namespace {
+
+// Whether a "}" further left than the opening of the block at `block` of
+// the stack may be the close of the block around it: at that one's
+// indentation or further left. Further right it can only be the block's
+// own, indented otherwise; and a tab (of no known width) or a comment before
+// it tells nothing against the count of the braces.
+bool may_close_block_around(const scene_reading& r, std::size_t block)
+{
+    const state& s = *r.inner;
+    return block > 0 && s.indent <= s.stack[block - 1].indent && s.first_part &&
+           r.text.substr(0, static_cast<std::size_t>(s.indent)).find_first_not_of(' ') == std::string_view::npos;
+}
+
+}  // namespace
+
 // A line that comes back to the indentation of a block written with its
 // content indented deeper ends that block, "}" or not: a block left without
 // its "}" would otherwise take in the rest of the scene. A "}" further left
-// than a block's opening ends it as left open; so does any other line at its
-// indentation or further left, for the blocks inside an object.
+// than a block's opening, where it may close the block around it, ends it as
+// left open; so does any other line at its indentation or further left, for
+// the blocks inside an object.
 void end_blocks_left_open(scene_reading& r, bool closing_brace)
 {
     state& s = *r.inner;
@@ -519,7 +577,8 @@ void end_blocks_left_open(scene_reading& r, bool closing_brace)
         // texture, say) that a line of the object's level follows was left open.
         const open_block& b = s.stack.back();
         bool indented = b.content_indent > b.indent;
-        bool left_open = closing_brace ? s.indent < b.indent : s.indent <= b.indent && b.role != block_role::object;
+        bool left_open = closing_brace ? s.indent < b.indent && may_close_block_around(r, s.stack.size() - 1)
+                                       : s.indent <= b.indent && b.role != block_role::object;
         if (!(indented && left_open))
             break;
         pop_block(r, 0, false);

@@ -130,15 +130,34 @@ scene_value value_of(const written_value& w, std::string_view line)
     return evaluate(text, tokens, 0, tokens.size());
 }
 
+bool vector_meant(const written_value& w, std::array<double, 3>& v)
+{
+    const scene_value& a = w.value;
+    if (!w.present || !a.known)
+        return false;
+    bool fits;
+    if (!w.shape.bracketed)
+        fits = a.size == 1 || a.size == 3;  // "64", "8*x"
+    else if (w.shape.missing_commas)
+        fits = a.size == 2 || a.size == 3;
+    else
+        fits = w.shape.components == 3 && a.size == 3;
+    if (!fits)
+        return false;
+    if (a.size == 1)
+        v = {a.v[0], a.v[0], a.v[0]};
+    else
+        v = {a.v[0], a.v[1], a.size == 3 ? a.v[2] : 0.0};
+    return true;
+}
+
 bool is_identity(const written_transform& w)
 {
-    const written_value& a = w.argument;
-    if (takes_no_value(w.kind) || !a.present || !a.value.known || (a.value.size != 1 && a.value.size != 3) ||
-        (a.shape.bracketed && (a.shape.components != 3 || a.shape.missing_commas)))
+    std::array<double, 3> meant{};
+    if (takes_no_value(w.kind) || !vector_meant(w.argument, meant))
         return false;
     double unit = w.kind == transform_kind::scale ? 1.0 : 0.0;
-    for (int i = 0; i < a.value.size; ++i) {
-        double v = a.value.v[static_cast<std::size_t>(i)];
+    for (double v : meant) {
         if (w.kind == transform_kind::scale && v == 0)
             v = 1;  // a scale by 0 is taken as 1
         if (w.kind == transform_kind::rotate && is_whole_turn(v))

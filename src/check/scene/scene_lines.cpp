@@ -10,6 +10,7 @@
 #include "common/fast_readings.h"
 #include "common/scan_rules.h"
 #include "common/shared_file.h"
+#include "scan/scene_scan.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,14 +21,14 @@ namespace {
 // ---- the file -------------------------------------------------------------
 
 // Whether anything but white space follows a Ctrl-Z: the rest of the chunk
-// it stands in, then the rest of the file.
-bool text_follows(scene_reading& r, std::size_t after, std::size_t got)
+// it stands in, then the rest of the file from `place` on.
+bool text_follows(const scene_reading& r, std::size_t after, std::size_t got, std::fpos_t place)
 {
     for (std::size_t at = after; at < got; ++at)
         if (!is_white(r.buffer[at]))
             return true;
     char rest[4096];
-    for (std::size_t n; read_at(r.file, r.place, rest, sizeof rest, n) && n > 0;)
+    for (std::size_t n; read_at(r.file, place, rest, sizeof rest, n) && n > 0;)
         for (std::size_t at = 0; at < n; ++at)
             if (!is_white(rest[at]))
                 return true;
@@ -71,7 +72,9 @@ bool fill(scene_reading& r)
         // The scene ends here, as it does for zandrel.
         std::size_t before = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - r.buffer.data());
         r.ctrl_z = true;
-        r.text_after_ctrl_z = text_follows(r, before + 1, got);
+        r.ctrl_z_chunk_end = got;
+        r.ctrl_z_place = r.place;
+        r.text_after_ctrl_z = text_follows(r, before + 1, got, r.place);
         r.end = before;
         r.buffer[before] = '\0';
         r.at_end = true;
@@ -171,6 +174,70 @@ void note_comments(scene_reading& r, int depth_before)
     } else if (depth_before > 0 && r.comment_depth == 0 && !r.comments.empty()) {
         r.comments.back().second = r.line;
     }
+}
+
+// ---- long lines -------------------------------------------------------------
+
+// The characters zandrel reads of a line at a time.
+constexpr std::size_t piece_length = 255;
+// Marks a piece that begins with an opener.
+constexpr int opener_bit = 0x80;
+
+bool is_word_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+}
+
+// A line longer than 255 characters: what stands where each of its later
+// pieces begins, its comments and strings followed from the depth of block
+// comments open at its start.
+void note_long_line(scene_reading& r, int depth)
+{
+    const std::string_view text = r.text;
+    scene_reading::long_line noted{r.line, {}};
+    bool line_comment = false, in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i % piece_length == 0 && i / piece_length < line_pieces_known) {
+            piece_start start = line_comment || depth > 0 ? piece_start::comment
+                                : in_string                 ? piece_start::string
+                                : i > 0 && is_word_char(text[i - 1]) && is_word_char(text[i]) ? piece_start::word
+                                                                                             : piece_start::other;
+            // Whether the piece opens an object for zandrel, which tells the
+            // piece where the scanner's skip leaves its column unknown.
+            const char* piece = text.data() + i;
+            const bool opens = opens_box(piece) || opens_nested_box(piece) || opens_camera(piece) ||
+                               opens_light_source(piece);
+            noted.starts[i / piece_length] = static_cast<std::uint8_t>(static_cast<int>(start) | (opens ? opener_bit : 0));
+        }
+        const char c = text[i], next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (line_comment) {
+            break;
+        } else if (depth > 0) {
+            if (c == '*' && next == '/')
+                --depth, ++i;
+            else if (c == '/' && next == '*')
+                ++depth, ++i;
+        } else if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '/' && next == '/') {
+            line_comment = true;
+        } else if (c == '/' && next == '*') {
+            depth = 1;
+            ++i;
+        } else if (c == '"') {
+            in_string = true;
+        }
+    }
+    // A "//" comment runs to the end: every later start is in it.
+    for (std::size_t k = 1; k < line_pieces_known && line_comment; ++k)
+        if (noted.starts[k] == static_cast<std::uint8_t>(piece_start::unknown) && k * piece_length < text.size())
+            noted.starts[k] = static_cast<std::uint8_t>(piece_start::comment);
+    if (r.long_lines.size() == scene_reading::remembered_long_lines)
+        r.long_lines.pop_front();
+    r.long_lines.push_back(noted);
 }
 
 // ---- pass 2's skip ------------------------------------------------------------
@@ -376,6 +443,8 @@ void read_line(scene_reading& r)
         r.utf8_mark = true;
         r.text.remove_prefix(3);
     }
+    if (r.text.size() > piece_length && !(r.line == 1 && r.utf8_mark)) [[unlikely]]
+        note_long_line(r, depth_before);
     bool line_comment = r.full && line_ends && r.plain_lines && read_plain_line(r)
                             ? false
                             : read_view(r, r.text, wanted, which);
@@ -404,6 +473,49 @@ void read_line(scene_reading& r)
     }
 }
 
+// POV-Ray reads a Ctrl-Z as a blank and goes on, where zandrel's input ends:
+// the box that pass 1 stands in there is read on to its close, so that what
+// its lines past the Ctrl-Z mean is known, and text follows the Ctrl-Z only
+// after that close. Only a Ctrl-Z at the start or the end of its line is read
+// past (the line numbers go on as they are), and only within its chunk; any
+// other leaves the box where zandrel's input ends.
+void read_box_past_ctrl_z(scene_reading& r)
+{
+    char* const text = r.buffer.data();
+    const std::size_t at = r.end;
+    if (!r.ctrl_z || r.failed || r.pos != at || at == 0 || r.past_ctrl_z_box != 0 ||
+        (r.ctrl_z_line != r.line && r.ctrl_z_line != r.line + 1))
+        return;
+    std::size_t from = at;
+    // It begins its line, or the line before it was read without a line end.
+    if (r.ctrl_z_line == r.line) {
+        // The Ctrl-Z ends its line: only blanks between it and the line feed.
+        std::size_t feed = at + 1;
+        while (feed < r.ctrl_z_chunk_end && text[feed] != '\n' && is_white(text[feed]))
+            ++feed;
+        if (feed >= r.ctrl_z_chunk_end || text[feed] != '\n')
+            return;
+        from = feed + 1;
+    }
+    for (std::size_t i = at; i < r.ctrl_z_chunk_end; ++i)
+        if (text[i] == 26)
+            text[i] = ' ';
+    r.past_ctrl_z_box = r.inner->box.box.opening.line;
+    r.pos = from;
+    r.end = r.ctrl_z_chunk_end;
+    text[r.end] = '\0';
+    r.place = r.ctrl_z_place;
+    r.at_end = false;
+    // The pass tells, as the box's block ends, whether what zandrel does not read of it costs the box.
+    r.text_after_ctrl_z = false;
+    while (r.inner->box_open && input_left(r))
+        read_line(r);
+    // Nothing after the box is read, as zandrel reads nothing after the Ctrl-Z.
+    r.text_after_ctrl_z = r.text_after_ctrl_z || text_follows(r, r.pos, r.end, r.place);
+    r.end = r.pos;
+    r.at_end = true;
+}
+
 }  // namespace
 
 // ---- the reading's interface ------------------------------------------------
@@ -425,11 +537,13 @@ void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& s
     r.comment_depth = 0;
     r.wanted_entities.clear();
     r.comments.clear();
+    r.long_lines.clear();
     for (std::string& text : r.recent_texts)
         text.clear();
     r.ctrl_z = false;
     r.ctrl_z_line = 0;
     r.text_after_ctrl_z = false;
+    r.past_ctrl_z_box = 0;
     r.utf8_mark = false;
     r.inner = new scene_reading::state();
     if (full && r.including == nullptr)
@@ -467,6 +581,8 @@ void end_scene_reading(scene_reading& r)
     read_scene_through(r, 0x7fffffffL);
     if (r.inner == nullptr)
         return;
+    if (r.inner->box_open && r.full)
+        read_box_past_ctrl_z(r);
     if (r.inner->box_open)
         finish_box(r, 0);  // all its lines were followed; the scene ends before its "}"
     if (r.inner->entity_open) {
@@ -498,6 +614,24 @@ std::string_view recent_line(const scene_reading& r, long line)
     if (line <= 0 || line > r.line || r.line - line >= static_cast<long>(r.recent_texts.size()))
         return {};
     return r.recent_texts[static_cast<std::size_t>(line) % r.recent_texts.size()];
+}
+
+piece_start piece_start_of(const scene_reading& r, long line, std::uint32_t column)
+{
+    for (auto it = r.long_lines.rbegin(); it != r.long_lines.rend(); ++it) {
+        if (it->line != line)
+            continue;
+        std::size_t k = column / piece_length;
+        if (column == unknown_column) {
+            // The first later piece that opens an object.
+            for (k = 1; k < line_pieces_known && !(it->starts[k] & opener_bit); ++k) {
+            }
+        } else if (column % piece_length != 0) {
+            break;
+        }
+        return k < line_pieces_known ? static_cast<piece_start>(it->starts[k] & ~opener_bit) : piece_start::unknown;
+    }
+    return piece_start::unknown;
 }
 
 std::string name_after_slashes(std::string_view line, std::size_t from)

@@ -169,6 +169,8 @@ inline bool takes_no_value(transform_kind kind)
 // the event names another.
 inline void hand_over(scene_reading& r, scene_event e)
 {
+    if (r.past_ctrl_z_box != 0 && e.kind != scene_event::box_done)
+        return;  // past a Ctrl-Z only the box read on to its close is the pass's
     if (e.line_text.data() == nullptr)
         e.line_text = r.text;
     if (r.sink != nullptr)

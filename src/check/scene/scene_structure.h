@@ -56,6 +56,9 @@ struct object_opening {
     int placed_boxes = 0;         // boxes in that declaration
     bool placed_as_declared = false;  // "object { NAME }": nothing but the name in it
     bool in_block = false;            // it stands inside another object's block
+    // Not an object: its keyword and "{" stand inside a block that holds no
+    // objects (a texture's, say), which opens on this line.
+    long inner_block = 0;
     flow_kind flow = flow_kind::none;  // the innermost directive block that matters
     long flow_line = 0;
     std::string flow_directive;  // as written: "#if", "#while"...
@@ -109,6 +112,15 @@ struct written_value {
 
 // The value of a written value, plain or not; `line` is the text of its line.
 scene_value value_of(const written_value& w, std::string_view line);
+
+// The three numbers the scene means by a value where a corner, a point or a
+// transform takes a vector: a number alone stands for all three, and a
+// vector written without commas is read as POV-Ray reads it, its numbers
+// apart and a sign joining two terms ("<64 -8 0>" is <56, 0>), a vector of
+// two getting z 0. False where that is not known here, and for a vector with
+// commas and other than three components, which is told for what zandrel
+// makes of it.
+bool vector_meant(const written_value& w, std::array<double, 3>& v);
 
 // A transform statement, and its argument as written.
 struct written_transform {
@@ -265,6 +277,18 @@ using plain_box_sink = bool (*)(const plain_box&);
 
 inline constexpr std::uint32_t unknown_column = 0xffffffffu;
 
+// What the scene has where a later piece of a long line begins: zandrel
+// reads such a line in pieces of 255 characters, each taken as a line.
+enum class piece_start : std::uint8_t {
+    unknown,  // not known here: too far along the line, or too far back
+    comment,
+    string,
+    word,   // a word or number that begins in the piece before runs on
+    other,  // the piece's first characters stand apart
+};
+// The pieces' starts known for a line: those in its first part.
+inline constexpr std::size_t line_pieces_known = 16;
+
 struct scene_reading {
     // The scene's file, which the checker opened and closes, read at `place`
     // through a buffer of its own.
@@ -315,10 +339,27 @@ struct scene_reading {
     long record_first_line = 0;
     std::array<std::string_view, 9> record_lines;
 
+    // What recent lines longer than 255 characters hold where each later
+    // piece of 255 that zandrel reads as a line begins, as far as their first
+    // part goes (piece_start_of).
+    struct long_line {
+        long line;
+        std::array<std::uint8_t, line_pieces_known> starts;
+    };
+    static constexpr std::size_t remembered_long_lines = 256;
+    std::deque<long_line> long_lines;
+
     // The scene ends at a Ctrl-Z: on what line, and whether text follows it.
     bool ctrl_z = false;
     long ctrl_z_line = 0;
     bool text_after_ctrl_z = false;
+    // POV-Ray reads a Ctrl-Z as a blank: pass 1 reads a box it stands in on
+    // to its close (its opening line), and text follows it only after that.
+    // Where the scene goes on: the end of the chunk the Ctrl-Z stands in, and
+    // the place in the file after that chunk.
+    long past_ctrl_z_box = 0;
+    std::size_t ctrl_z_chunk_end = 0;
+    std::fpos_t ctrl_z_place{};
     bool utf8_mark = false;
 
     struct state;  // the brace stack and the blocks being followed
@@ -344,6 +385,9 @@ void want_entity_block(scene_reading& r, long line, std::uint32_t column, bool c
 long comment_around(const scene_reading& r, long line);
 // The first 255 characters of a line read at most 256 lines back, or "".
 std::string_view recent_line(const scene_reading& r, long line);
+// What the scene has where the piece of a line read recently begins at
+// `column`, a multiple of 255.
+piece_start piece_start_of(const scene_reading& r, long line, std::uint32_t column);
 
 // The name an opening line gives its object: the text after its "//".
 std::string name_after_slashes(std::string_view line, std::size_t from = 0);

@@ -276,6 +276,11 @@ struct evaluator {
 
     bool next_is(char c) const { return at < last && is_symbol(tokens[at], c); }
 
+    static bool begins_operand(const scene_token& t)
+    {
+        return t.kind == token_kind::number || t.kind == token_kind::word || is_symbol(t, '(') || is_symbol(t, '<');
+    }
+
     static scene_value scalar(double d)
     {
         scene_value v;
@@ -361,6 +366,11 @@ struct evaluator {
                     ++at;
                     return v;
                 }
+                // POV-Ray takes the commas as it finds them: what may begin
+                // an operand after a whole one begins the next component
+                // ("<64 0 0>"), while a sign joins the terms ("64 -8" is 56).
+                if (at < last && begins_operand(tokens[at]))
+                    continue;
                 ok = false;
                 return {};
             }

@@ -1,0 +1,41 @@
+camera {  // Camera01
+  location  <0, -96, 40>
+  direction <0, 1.5, 0>
+  up <0, 0, 1>
+  right <1.33333, 0, 0>
+  look_at <0, 0, 32>
+}
+box { // A
+  <0, 0, 0>, <64, 32, 16>
+  texture {
+    WALL_A
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <64 0 0>
+}
+box { // B
+  <0 0 0>, <64 32 16>
+  texture {
+    WALL_A
+  }
+  scale <1 1 1>
+  rotate <0 0 0>
+  translate  <0, 0, 0>
+}
+union { // G
+  box { // C
+    <0, 0, 0>, <8, 8, 8>
+    texture {
+      T
+    }
+    scale <1, 1, 1>
+    rotate <0, 0, 0>
+    translate <0, 0, 0>
+  }
+  translate <0 0 0>
+}
+light_source {   // L
+  <64 0 0>
+  color rgb <1 1 1>
+}
