@@ -33,11 +33,12 @@ TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
     };
     const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
     const std::string usage =
-        "usage: zandrel-check [--list] [--] SCENE.pov\n"
+        "usage: zandrel-check [--list] [--fix COPY.pov] [--] SCENE.pov\n"
         "Reports, line by line, where the map zandrel writes differs from what the scene means:\n"
         "what it skips, what it reads out of step, what it converts that the scene does not show,\n"
         "and what the map compilers will not like. --list also names every object that converts\n"
-        "and the brush or entity of the map it becomes.\n";
+        "and the brush or entity of the map it becomes. --fix also writes COPY.pov, the scene with\n"
+        "every finding repaired that can be, each told of by a note; the scene is never changed.\n";
     report help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, usage);
@@ -53,6 +54,8 @@ TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
         {{"--fast", "scene.pov"}, "zandrel-check: unknown option --fast\n" + usage},
         {{"-x.pov"}, "zandrel-check: unknown option -x.pov\n" + usage},
         {{"a.pov", "b.pov"}, "zandrel-check: one scene at a time\n" + usage},
+        {{"scene.pov", "--fix"}, "zandrel-check: --fix needs the name of the copy to write\n" + usage},
+        {{"--fix", "a.pov", "--fix", "b.pov", "scene.pov"}, "zandrel-check: one copy at a time\n" + usage},
         {{dir.file("missing.pov")}, "zandrel-check: cannot open DIR" + separator + "missing.pov: No such file or directory\n"},
         {{test::utf8(dir.path)}, "zandrel-check: cannot open DIR: it is a directory\n"},
 #ifndef _WIN32
