@@ -1,6 +1,7 @@
 #include "check/fix/copy_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -36,6 +37,9 @@ struct copy_state {
     std::string line_end;
     long repaired = 0;
     long left = 0;
+    // Where a repair first gave the copy's map a brush, a player start, a
+    // light, that the scene's map lacks; 0 for none.
+    std::array<long, 3> made_at{};
 };
 
 copy_state copy;
@@ -260,6 +264,11 @@ finding try_fix(line_copier& c, const finding& f)
         return note_of(f.line, finding_id::not_repaired, std::move(why));
     }
     copy.repaired += lines;
+    if (r.record != record_after::any) {
+        const std::size_t kind = r.record == record_after::box ? 0 : r.record == record_after::camera ? 1 : 2;
+        if (copy.made_at[kind] == 0)
+            copy.made_at[kind] = first_line_of(f);
+    }
     return note_of(first_line_of(f), finding_id::repaired, r.said);
 }
 
@@ -303,6 +312,7 @@ bool open_copy(const char* name, std::FILE* scene, const std::fpos_t& start, std
     start_copier(copy.copier, scene, start, out);
     copy.line_end = line_end;
     copy.repaired = copy.left = 0;
+    copy.made_at = {};
     copy.open = true;
     return true;
 }
@@ -339,6 +349,14 @@ void apply_scene_fixes(std::vector<finding>& found, std::vector<finding>& notes)
     for (std::size_t i = 0; i < found.size(); ++i) {
         if (!found[i].is_warning())
             continue;
+        // A map without brushes or a player start gets one from a repair.
+        const std::size_t kind = found[i].id == finding_id::no_brushes ? 0 : 1;
+        if ((found[i].id == finding_id::no_brushes || found[i].id == finding_id::no_player_start) &&
+            copy.made_at[kind] != 0) {
+            notes[i] = note_of(copy.made_at[kind], finding_id::repaired,
+                               part(part_id::fixed_by_repair, kind == 0 ? choose_box : choose_camera));
+            continue;
+        }
         if (found[i].fix.empty() || found[i].fix.front().edits.empty()) {
             if (apply_fix(found[i], notes[i]) == false)
                 notes[i].line = -1;
