@@ -88,6 +88,10 @@ struct scene_edit {
     bool in_line = false;
     std::size_t column = 0;
     std::string was, now;
+    // A column not known where the finding is made: the first place after
+    // the line's first piece where zandrel begins a piece of it (a multiple
+    // of 255) and `was` stands.
+    static constexpr std::size_t at_a_piece = static_cast<std::size_t>(-1);
 };
 
 // What the lines after an edited opener must be for the repair to hold: a

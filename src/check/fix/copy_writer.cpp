@@ -182,18 +182,27 @@ bool change_in_line(line_copier& c, const scene_edit& e, record_after record, ph
     const std::string_view line = lines[0];
     const bool whole = line.ends_with('\n') || c.at_end;
     const std::string_view text = whole ? without_line_end(line) : line;
-    if (e.column + e.was.size() > text.size()) {
-        why = whole ? part(part_id::line_not_as_read, e.first, e.was) : part(part_id::piece_too_far, e.column);
+    std::size_t column = e.column;
+    if (column == scene_edit::at_a_piece) {
+        for (column = 255; column < text.size() && text.substr(column, e.was.size()) != e.was; column += 255) {
+        }
+        if (!whole && column >= text.size()) {
+            why = part(part_id::piece_too_far, text.size());
+            return false;
+        }
+    }
+    if (column + e.was.size() > text.size()) {
+        why = whole ? part(part_id::line_not_as_read, e.first, e.was) : part(part_id::piece_too_far, column);
         return false;
     }
-    if (text.substr(e.column, e.was.size()) != e.was) {
+    if (text.substr(column, e.was.size()) != e.was) {
         why = part(part_id::line_not_as_read, e.first, e.was);
         return false;
     }
     if (record != record_after::any) {
-        std::string opener(text.substr(0, e.column));
+        std::string opener(text.substr(0, column));
         opener += e.now;
-        opener += text.substr(e.column + e.was.size());
+        opener += text.substr(column + e.was.size());
         lines.erase(lines.begin());
         if (!whole || !reads_as_written(record, opener, lines)) {
             why = part(part_id::record_not_in_layout,
@@ -202,9 +211,9 @@ bool change_in_line(line_copier& c, const scene_edit& e, record_after record, ph
             return false;
         }
     }
-    put(c, line.data(), e.column);
+    put(c, line.data(), column);
     put(c, e.now);
-    c.pos += e.column + e.was.size();
+    c.pos += column + e.was.size();
     // The rest of the line as it is, its line end included.
     pass_lines_before(c, c.line + 1, true);
     return true;

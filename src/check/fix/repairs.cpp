@@ -52,14 +52,14 @@ std::optional<scene_edit> not_taken_edit(long line, std::uint32_t column, std::s
                                          bool in_comment, phrase& why)
 {
     const std::string_view was = opener_text(kind);
-    if (column == unknown_column) {
+    if (column == unknown_column && !in_comment) {
         why = part(part_id::line_too_long);
         return std::nullopt;
     }
     scene_edit e;
     e.first = e.last = line;
     e.in_line = true;
-    e.column = column;
+    e.column = column == unknown_column ? scene_edit::at_a_piece : column;
     e.was = std::string(was);
     // A blank more would move every later piece of a longer line by one.
     if (column == 0 && length < longest_whole_line) {

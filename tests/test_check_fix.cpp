@@ -1,0 +1,269 @@
+// zandrel-check --fix: the repaired copy and what the report says of it,
+// on the checker's own test scenes and on small scenes that show each rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "check/findings/findings.h"
+#include "check_support.h"
+#include "support.h"
+
+using namespace test;
+
+namespace {
+
+// The scene's lines, each with its line end.
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t feed = text.find('\n', at);
+        std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
+        out.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+struct fixed {
+    report r;
+    std::string copy;  // the copy's bytes; empty if none was made
+    bool made = false;
+};
+
+// --fix on `scene`, as scene.pov, into fixed.pov; the report names them so.
+fixed fix(const std::string& scene, const std::vector<std::string>& options = {})
+{
+    scratch_dir dir;
+    write_file(dir.file("scene.pov"), scene);
+    std::vector<std::string> words = options;
+    words.insert(words.end(), {"--fix", dir.file("fixed.pov"), dir.file("scene.pov")});
+    fixed f{run_with(words), "", false};
+    for (std::string* text : {&f.r.out, &f.r.err}) {
+        replace_all(*text, dir.file("fixed.pov"), "fixed.pov");
+        replace_all(*text, dir.file("scene.pov"), "scene.pov");
+    }
+    f.made = std::filesystem::exists(dir.path / "fixed.pov");
+    if (f.made)
+        f.copy = read_file(dir.file("fixed.pov"));
+    // Nothing is left beside the copy, and the scene is as it was.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path))
+        ++files;
+    EXPECT_EQ(files, f.made ? 2u : 1u);
+    EXPECT_EQ(read_file(dir.file("scene.pov")), scene);
+    return f;
+}
+
+// The kinds of warning in a report, and those at a line.
+std::set<finding_id> warning_kinds(const report& r)
+{
+    std::set<finding_id> kinds;
+    for (const finding& f : r.findings)
+        if (f.is_warning())
+            kinds.insert(f.id);
+    return kinds;
+}
+
+// What a repair may bring to light in the copy that the scene's report could
+// not have: the map compilers' view of a brush, or a map without one, where
+// an object the scene does not have is no longer converted.
+const std::set<finding_id> told_of_what_the_copy_lacks = {finding_id::no_brushes, finding_id::no_player_start};
+
+// The lines a repair applied changed, by the finding's own repair.
+std::set<long> repaired_lines(const report& r)
+{
+    std::set<long> lines;
+    for (const finding& f : r.findings) {
+        bool applied = false;
+        for (const finding& note : f.notes)
+            applied = applied || note.id == finding_id::repaired;
+        if (applied && !f.fix.empty())
+            for (const scene_edit& e : f.fix.front().edits)
+                for (long line = e.first; line <= std::max(e.first, e.last); ++line)
+                    lines.insert(line);
+    }
+    return lines;
+}
+
+std::vector<std::filesystem::path> test_scenes()
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(to_path(ZANDREL_SOURCE "/tests/check_scenes")))
+        if (entry.path().extension() == ".pov")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+// Every test scene through --fix: the report is the scene's, each repaired
+// finding followed by its note; the copy checked again has none of the
+// findings repaired and no kind of warning the scene's report did not have;
+// every line no repair changed is the scene's, byte for byte; the exit
+// status is 0 exactly when no warning is left.
+TEST(fix, every_test_scene_repaired_keeps_its_other_lines_and_loses_the_findings_repaired)
+{
+    std::size_t with_repairs = 0;
+    for (const auto& file : test_scenes()) {
+        const std::string name = utf8(file.filename());
+        SCOPED_TRACE(name);
+        const std::string scene = read_annotations(read_file(utf8(file))).scene;
+        const report plain = check(scene);
+        fixed f = fix(scene);
+        ASSERT_TRUE(f.made) << f.r.err;
+        EXPECT_EQ(f.r.err, "");
+        // Without the notes of --fix, the report is the one without it.
+        std::string report_without_notes;
+        long repaired = 0, left = 0;
+        for (const std::string& line : lines_of(f.r.out)) {
+            const bool note = line.find(": note: repaired: ") != std::string::npos ||
+                              line.find(": note: not repaired: ") != std::string::npos;
+            repaired += line.find(": note: repaired: ") != std::string::npos;
+            if (!note && line.find(" repaired, ") == std::string::npos)
+                report_without_notes += line;
+        }
+        for (const finding& w : f.r.findings) {
+            bool applied = false;
+            for (const finding& note : w.notes)
+                applied = applied || note.id == finding_id::repaired;
+            left += w.is_warning() && !applied;
+        }
+        const bool file_repaired = f.r.out.find("line ends of a CR alone written") != std::string::npos ||
+                                   f.r.out.find("Ctrl-Z character") != std::string::npos;
+        // The last line counts them.
+        const std::size_t changed = repaired_lines(f.r).size();
+        if (!file_repaired) {
+            EXPECT_EQ(report_without_notes, plain.out);
+            EXPECT_EQ(lines_of(f.r.out).back(), "scene.pov: " + std::to_string(changed) +
+                                                    (changed == 1 ? " line" : " lines") + " repaired, " +
+                                                    std::to_string(left) + (left == 1 ? " finding" : " findings") +
+                                                    " left; the copy is fixed.pov\n");
+        }
+        EXPECT_EQ(f.r.status, left == 0 ? 0 : 1);
+        with_repairs += repaired > 0;
+
+        const report again = check(f.copy);
+        for (const finding& w : f.r.findings) {
+            bool applied = false;
+            for (const finding& note : w.notes)
+                applied = applied || note.id == finding_id::repaired;
+            if (!applied || w.line == 0)
+                continue;
+            for (const finding& a : again.findings)
+                EXPECT_FALSE(a.id == w.id && a.line == w.line) << name_of(w.id) << " at " << w.line << "\n" << again.out;
+        }
+        const std::set<finding_id> had = warning_kinds(f.r);
+        for (finding_id kind : warning_kinds(again))
+            EXPECT_TRUE(had.count(kind) != 0 || told_of_what_the_copy_lacks.count(kind) != 0)
+                << name_of(kind) << "\n" << again.out;
+        if (f.r.status == 0) {
+            for (finding_id kind : warning_kinds(again))
+                EXPECT_TRUE(told_of_what_the_copy_lacks.count(kind) != 0) << name_of(kind) << "\n" << again.out;
+        }
+        if (!file_repaired) {
+            const std::vector<std::string> a = lines_of(scene), b = lines_of(f.copy);
+            ASSERT_EQ(a.size(), b.size());
+            const std::set<long> edited = repaired_lines(f.r);
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                if (edited.count(static_cast<long>(i + 1)) == 0)
+                    EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
+                else
+                    EXPECT_NE(a[i], b[i]) << "line " << i + 1;
+            }
+        }
+    }
+    EXPECT_GE(with_repairs, 10u);
+}
+
+// The repairs of the scenes of this table, whole: the report and the copy.
+TEST(fix, repairs_of_openers_and_of_the_file_give_the_copy_and_the_report_expected)
+{
+    const std::string crate_lines = "  <0, 0, 0>, <32, 32, 32>\n  texture {\n    CRATE\n  }\n  scale <1, 1, 1>\n"
+                                    "  rotate <0, 0, 0>\n  translate  <64, 0, 0>\n}\n";
+    const std::string not_an_opener =
+        "\"Box { //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (box in small "
+        "letters); this box is skipped\n";
+    const std::string no_brushes = "scene.pov: warning: the map gets no brushes: no line opens a box with \"box { //\" "
+                                   "or \"  box { //\", and map compilers fail on an empty world\n";
+    struct {
+        const char* name;
+        std::string scene;
+        std::string copy;
+        std::string report;
+        int status;
+    } cases[] = {
+        {"an opener in capitals before a record in the modeller's layout", good_camera + "Box { // Crate\n" + crate_lines,
+         good_camera + "box { // Crate\n" + crate_lines,
+         "scene.pov:8: warning: " + not_an_opener +
+             "scene.pov:8: note: repaired: the opener written \"box { // Crate\", as zandrel reads it, the object's "
+             "name kept\n" +
+             no_brushes + "scene.pov:8: note: repaired: the box repaired here gives the copy's map its brush\n" +
+             "scene.pov: 0 brushes, 1 player start, 0 lights; 2 warnings\n"
+             "scene.pov: 1 line repaired, 0 findings left; the copy is fixed.pov\n",
+         0},
+        {"the same before a record with a line more", good_camera + "Box { // Crate\n  // the crate\n" + crate_lines,
+         good_camera + "Box { // Crate\n  // the crate\n" + crate_lines,
+         "scene.pov:8: warning: " + not_an_opener +
+             "scene.pov:8: note: not repaired: the box's other lines are not in the modeller's layout, so zandrel "
+             "would not read them as the scene means\n" +
+             no_brushes + "scene.pov: 0 brushes, 1 player start, 0 lights; 2 warnings\n" +
+             "scene.pov: 0 lines repaired, 2 findings left; the copy is fixed.pov\n",
+         1},
+        {"a light in a comment, the scene's lines ending in CR LF",
+         crlf(good + "/*\n" + lamp + "*/\n"), crlf(good + "/*\n ") + crlf(lamp.substr(0, lamp.size()) + "*/\n"),
+         "scene.pov:18: warning: light source \"Lamp\" becomes a light, but the scene has no light source here: it "
+         "stands inside the comment that opens on line 17\n"
+         "scene.pov:18: note: repaired: the opener indented by one blank, so that zandrel does not take it; POV-Ray "
+         "reads the line as before\n"
+         "scene.pov: 1 brush, 1 player start, 1 light; 1 warning\n"
+         "scene.pov: 1 line repaired, 0 findings left; the copy is fixed.pov\n",
+         0},
+        {"a Ctrl-Z between two letters of a comment, and a light after it",
+         good + "// the end\x1Aof it\n" + lamp, good + "// the end of it\n" + lamp,
+         "scene.pov:17: warning: a Ctrl-Z character (byte 26) on this line ends the scene for zandrel: nothing after it "
+         "is read\n"
+         "scene.pov:17: note: repaired: 1 Ctrl-Z character taken out (POV-Ray reads one as a blank), so that zandrel "
+         "reads the whole scene\n"
+         "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n"
+         "scene.pov: 1 line repaired, 0 findings left; the copy is fixed.pov\n",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixed f = fix(c.scene);
+        EXPECT_EQ(f.r.out, c.report);
+        EXPECT_EQ(f.r.err, "");
+        EXPECT_EQ(f.r.status, c.status);
+        EXPECT_EQ(f.copy, c.copy);
+    }
+}
+
+// Lines ended by a CR alone: the copy ends them as most of the scene's other
+// lines end, CR LF where none does, and is then repaired like any other
+// scene, its findings at the lines an editor shows.
+TEST(fix, a_scene_of_cr_line_ends_is_repaired_as_it_reads_with_them_made)
+{
+    std::string scene = good_camera + "Box { // Crate\n  <0, 0, 0>, <32, 32, 32>\n  texture {\n    CRATE\n  }\n"
+                                      "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <64, 0, 0>\n}\n";
+    std::string expected = scene;
+    replace_all(expected, "Box { //", "box { //");
+    replace_all(scene, "\n", "\r");
+    fixed f = fix(scene);
+    EXPECT_EQ(f.copy, crlf(expected));
+    EXPECT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_NE(f.r.out.find("scene.pov:8: note: repaired: the opener written \"box { // Crate\""), std::string::npos)
+        << f.r.out;
+    EXPECT_NE(f.r.out.find("scene.pov: note: repaired: the 16 line ends of a CR alone written as CR LF"),
+              std::string::npos)
+        << f.r.out;
+    // What zandrel makes of the scene as it is: the camera opens its first piece.
+    EXPECT_NE(f.r.out.find("scene.pov: 0 brushes, 1 player start, 0 lights; 3 warnings\n"), std::string::npos) << f.r.out;
+    EXPECT_EQ(lines_of(f.r.out).back(), "scene.pov: 17 lines repaired, 0 findings left; the copy is fixed.pov\n");
+    EXPECT_EQ(check(f.copy).status, 0);
+}
