@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "check/findings/findings.h"
+#include "check/findings/report.h"
+#include "check/fix/copy_writer.h"
 #include "check_support.h"
 #include "support.h"
 
@@ -266,4 +268,133 @@ TEST(fix, a_scene_of_cr_line_ends_is_repaired_as_it_reads_with_them_made)
     EXPECT_NE(f.r.out.find("scene.pov: 0 brushes, 1 player start, 0 lights; 3 warnings\n"), std::string::npos) << f.r.out;
     EXPECT_EQ(lines_of(f.r.out).back(), "scene.pov: 17 lines repaired, 0 findings left; the copy is fixed.pov\n");
     EXPECT_EQ(check(f.copy).status, 0);
+}
+
+namespace {
+
+finding warning_with(long line, std::vector<scene_edit> edits)
+{
+    finding f = make_finding(line, finding_id::box_not_an_opener, "x");
+    repair r;
+    r.edits = std::move(edits);
+    r.said = part(part_id::plain, "done");
+    f.fix.push_back(std::move(r));
+    return f;
+}
+
+scene_edit replacing(long first, long last, std::vector<std::string> lines)
+{
+    scene_edit e;
+    e.first = first;
+    e.last = last;
+    e.lines = std::move(lines);
+    return e;
+}
+
+scene_edit changing(long line, std::size_t column, std::string was, std::string now)
+{
+    scene_edit e;
+    e.first = e.last = line;
+    e.in_line = true;
+    e.column = column;
+    e.was = std::move(was);
+    e.now = std::move(now);
+    return e;
+}
+
+}  // namespace
+
+// The copy writer on its own: repairs in the order their findings come, a
+// replacement in the given line end, a change inside a line keeping its own,
+// an insertion; one that overlaps a repair before it, or finds its line
+// otherwise, is not applied and says why; a repair of a finding about the
+// whole scene on a line the copy has passed is applied by a second copy.
+TEST(fix, the_copy_writer_applies_repairs_in_line_order_and_refuses_an_overlap)
+{
+    scratch_dir dir;
+    write_file(dir.file("scene.pov"), "a\r\nb\r\nc\r\nd\r\ne\nf");
+    std::FILE* scene = std::fopen(dir.file("scene.pov").c_str(), "rb");
+    ASSERT_NE(scene, nullptr);
+    std::fpos_t start;
+    ASSERT_EQ(std::fgetpos(scene, &start), 0);
+    std::string reason;
+    ASSERT_TRUE(open_copy(dir.file("fixed.pov").c_str(), scene, start, "\r\n", stdout, reason)) << reason;
+    struct {
+        finding f;
+        std::string note;
+    } steps[] = {
+        {warning_with(2, {replacing(2, 3, {"B"})}), "2 repaired repaired: done"},
+        {warning_with(3, {changing(3, 0, "c", "C")}), "3 not_repaired not repaired: its lines overlap those of a repair before it, which stays"},
+        {warning_with(4, {replacing(4, 3, {"x", "y"})}), "4 repaired repaired: done"},
+        {warning_with(5, {changing(5, 0, "z", "Z")}), "5 not_repaired not repaired: line 5 no longer holds \"z\""},
+        {warning_with(6, {changing(6, 1, "", "!")}), "6 repaired repaired: done"},
+    };
+    for (auto& step : steps) {
+        finding note;
+        ASSERT_TRUE(apply_fix(step.f, note));
+        EXPECT_EQ(std::to_string(note.line) + " " + std::string(name_of(note.id)) + " " + rendered(note), step.note);
+    }
+    std::vector<finding> last = {warning_with(0, {changing(1, 0, "a", "A")})};
+    std::vector<finding> notes;
+    apply_scene_fixes(last, notes);
+    EXPECT_EQ(notes[0].id, finding_id::repaired);
+    EXPECT_EQ(notes[0].line, 1);
+    ASSERT_TRUE(finish_copy(reason)) << reason;
+    std::fclose(scene);
+    EXPECT_EQ(read_file(dir.file("fixed.pov")), "A\r\nB\r\nx\r\ny\r\nd\r\ne\nf!");
+    EXPECT_EQ(lines_repaired(), 6);
+    EXPECT_EQ(findings_left(), 2);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path))
+        ++files;
+    EXPECT_EQ(files, 2u);
+}
+
+// The copy's name: refused where it names no plain file; a copy that cannot
+// be written whole leaves the file of that name as it was and nothing beside
+// it; one that can replaces it.
+TEST(fix, a_copy_is_put_in_place_only_whole)
+{
+    scratch_dir dir;
+    write_file(dir.file("scene.pov"), good);
+    std::filesystem::create_directory(dir.path / "folder");
+    struct {
+        std::string copy;
+        std::string err;
+    } refused[] = {
+        {dir.file("folder"), "zandrel-check: DIR/folder: is a directory\n"},
+        {dir.file("missing/fixed.pov"), "zandrel-check: DIR/missing/fixed.pov: cannot be made: No such file or directory\n"},
+#ifndef _WIN32
+        {"/dev/null", "zandrel-check: /dev/null: is not a plain file, and the copy is made beside it and put in its place\n"},
+#endif
+    };
+    for (const auto& c : refused) {
+        report r = run_with({"--fix", c.copy, dir.file("scene.pov")});
+        replace_all(r.err, utf8(dir.path), "DIR");
+        replace_all(r.err, "\\", "/");
+        EXPECT_EQ(r.status, 2) << c.copy;
+        EXPECT_EQ(r.out, "") << c.copy;
+        EXPECT_EQ(r.err, c.err);
+    }
+    // An old copy is replaced whole.
+    write_file(dir.file("fixed.pov"), "old");
+    report r = run_with({"--fix", dir.file("fixed.pov"), dir.file("scene.pov")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("fixed.pov")), good);
+#ifndef _WIN32
+    // A copy the system will not take whole (a file-size limit): the old one stays.
+    std::string big;
+    for (int i = 0; i < 2000; ++i)
+        big += good_box;
+    write_file(dir.file("big.pov"), big);
+    test::run_result limited =
+        test::run_shell(dir, "trap '' XFSZ; ulimit -f 64; '" CHECK_BIN "' --fix fixed.pov big.pov");
+    EXPECT_EQ(limited.status, 2);
+    EXPECT_EQ(limited.err, "zandrel-check: fixed.pov: cannot be written: File too large\n");
+    EXPECT_EQ(read_file(dir.file("fixed.pov")), good);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path))
+        ++files;
+    EXPECT_EQ(files, 4u);  // scene, folder, fixed and big
+#endif
 }

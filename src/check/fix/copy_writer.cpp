@@ -136,6 +136,7 @@ void copy_rest(line_copier& c)
 std::vector<std::string_view> look_ahead(line_copier& c, std::size_t count)
 {
     std::vector<std::string_view> lines;
+    bool seen_end = false;  // looked once more when the end was found: the last line needs no feed
     for (;;) {
         lines.clear();
         const char* p = c.buffer.data() + c.pos;
@@ -148,8 +149,13 @@ std::vector<std::string_view> look_ahead(line_copier& c, std::size_t count)
             lines.emplace_back(p, static_cast<std::size_t>(next - p));
             p = next;
         }
-        if (lines.size() == count || !fill(c))
+        if (lines.size() == count || seen_end)
             return lines;
+        if (!fill(c)) {
+            if (!c.at_end)
+                return lines;
+            seen_end = true;
+        }
     }
 }
 
