@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t buffer_size = 64 * 1024;
+constexpr std::size_t buffer_size = 1024 * 1024;
 
 // One reading of a file, line by line, into a file being written: the lines
 // it passes are copied byte for byte or skipped, and it looks a few lines

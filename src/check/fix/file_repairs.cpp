@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t chunk = 64 * 1024;
+constexpr std::size_t chunk = 1024 * 1024;
 
 bool word_character(char c)
 {
