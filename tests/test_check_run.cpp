@@ -419,4 +419,15 @@ TEST(check, memory_does_not_grow_with_the_scene)
         GTEST_SKIP() << "this system does not report another program's peak memory";
     EXPECT_LT(test::peak_memory_kib(dir, "many.pov", CHECK_BIN, {}) - small, 2048);
     EXPECT_LT(test::peak_memory_kib(dir, "long_line.pov", CHECK_BIN, {}) - small, 1024);
+    // --fix, whatever the number of repairs and the length of the lines it copies.
+    std::string repaired;
+    for (int i = 0; i < 20000; ++i)
+        repaired += good_box + "/*\n" + good_box + "*/\n";
+    test::write_file(dir.file("repaired.pov"), repaired);
+    long fixing_small = test::peak_memory_kib(dir, "small.pov", CHECK_BIN, {"--fix", "small-fixed.pov"});
+    EXPECT_LT(test::peak_memory_kib(dir, "repaired.pov", CHECK_BIN, {"--fix", "repaired-fixed.pov"}) - fixing_small,
+              2048);
+    EXPECT_LT(test::peak_memory_kib(dir, "long_line.pov", CHECK_BIN, {"--fix", "long-fixed.pov"}) - fixing_small,
+              1024);
+    EXPECT_EQ(test::count(test::read_file(dir.file("repaired-fixed.pov")), "\n box { // Floor"), 20000u);
 }
