@@ -339,7 +339,10 @@ TEST(fix, the_copy_writer_applies_repairs_in_line_order_and_refuses_an_overlap)
     apply_scene_fixes(last, notes);
     EXPECT_EQ(notes[0].id, finding_id::repaired);
     EXPECT_EQ(notes[0].line, 1);
-    ASSERT_TRUE(finish_copy(reason)) << reason;
+    std::string made;
+    ASSERT_TRUE(complete_copy(made, reason)) << reason;
+    EXPECT_EQ(edits_applied(), 4);
+    ASSERT_TRUE(put_copy_in_place(reason)) << reason;
     std::fclose(scene);
     EXPECT_EQ(read_file(dir.file("fixed.pov")), "A\r\nB\r\nx\r\ny\r\nd\r\ne\nf!");
     EXPECT_EQ(lines_repaired(), 6);

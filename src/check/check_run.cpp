@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -47,14 +48,22 @@ bool run_pass_step(int pass)
 // The report as it is written: where, under what name, the warnings so far,
 // and where the findings printed are kept, if anywhere.
 // A check that only looks, printing nothing, keeps the findings about the
-// file itself in `file_findings`.
+// file itself in `file_findings`, and, given the kinds of warning `known`,
+// the line of the first warning of each other kind in `news`.
 struct report_out {
+    report_out(std::FILE* out_, std::string file_, std::vector<finding>* kept_, bool silent_ = false)
+        : out(out_), file(std::move(file_)), kept(kept_), silent(silent_)
+    {
+    }
     std::FILE* out;
     std::string file;
     std::vector<finding>* kept;
     long warnings = 0;
     bool silent = false;
     std::vector<finding> file_findings;
+    std::set<finding_id> kinds;  // of the warnings printed
+    const std::set<finding_id>* known = nullptr;
+    std::vector<long> news;
 };
 
 // `fixed`: what became of its repair, told after it (--fix).
@@ -63,9 +72,18 @@ void print(report_out& r, finding f, std::optional<finding> fixed = std::nullopt
     if (r.silent) {
         if (f.id == finding_id::ctrl_z_ends_scene || f.id == finding_id::cr_only_line_ends)
             r.file_findings.push_back(std::move(f));
+        // What a map that lacks a brush or a player start tells of is the
+        // scene's, once what it does not have no longer converts.
+        else if (r.known != nullptr && f.is_warning() && r.known->count(f.id) == 0 &&
+                 f.id != finding_id::no_brushes && f.id != finding_id::no_player_start && r.news.size() < 64) {
+            r.kinds.insert(f.id);
+            r.news.push_back(f.line);
+        }
         return;
     }
     r.warnings += f.is_warning();
+    if (f.is_warning())
+        r.kinds.insert(f.id);
     if (fixed)
         f.notes.push_back(std::move(*fixed));
     print_finding(r.out, r.file, f);
@@ -307,22 +325,20 @@ void print_fix_summary(report_out& r, const char* copy)
     std::fprintf(r.out, "%s: %s\n", r.file.c_str(), text.c_str());
 }
 
-}  // namespace
 
-int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err, std::vector<finding>* printed)
+// --fix: the report and the copy made, then the copy checked again; where
+// it has a warning of a kind the report has not (a repair that lets zandrel
+// read lines it did not, which the scene's check could not weigh), the
+// repairs before that line are held back and both are made again. The report
+// goes to a file beside the copy until the copy stands.
+int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FILE* err)
 {
-    check_request request;
-    if (std::optional<int> status = read_arguments(argc, argv, out, err, request))
-        return *status;
-    // The file's name as the report shows it: control bytes escaped, so that a
-    // finding stays one line.
-    report_out r{out, shown_file_name(request.path), printed, 0, false, {}};
-
     if (!open_scene(request.path, r.file, err))
         return 2;
     std::FILE* text = scene;  // what is checked and copied: the scene, or the scene with its file repairs
     std::fpos_t text_start = scene_start;
-    std::string text_made;
+    std::string text_made, report_made;
+    std::FILE* report = nullptr;
     std::vector<finding> first, last;
     map_counts scene_counts;
     bool counted = false;
@@ -333,93 +349,184 @@ int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err, std::vec
             std::fclose(text);
         if (!text_made.empty())
             remove_made(text_made);
+        if (report != nullptr)
+            std::fclose(report);
+        if (!report_made.empty())
+            remove_made(report_made);
         close_streams();
         return 2;
     };
-    if (request.copy != nullptr) {
-        char sample[65536];
-        std::fpos_t place = scene_start;
-        std::size_t got = 0;
-        read_at(scene, place, sample, sizeof sample, got);
-        const std::string_view line_end = majority_line_end({sample, got});
-        if (may_need_file_repairs(scene, scene_start, {sample, got})) {
-            // The scene checked as it is, for what its file needs and what
-            // the map gets; then its copy with those repairs, as the rest.
-            report_out looked{out, r.file, nullptr, 0, true, {}};
-            if (!check_text(looked, scene, scene_start, false, {}, last, err))
-                return fail();
-            for (finding& f : last)
-                print(looked, std::move(f));
-            scene_counts = counts;
-            counted = true;
-            file_repairs made;
-            made.line_end = line_end;
-            for (const finding& f : looked.file_findings) {
-                made.line_ends = made.line_ends || f.id == finding_id::cr_only_line_ends;
-                made.ctrl_z = made.ctrl_z || f.id == finding_id::ctrl_z_ends_scene;
-            }
-            if (made.line_ends || made.ctrl_z) {
-                errno = 0;
-                text = make_file_beside(request.copy, true, text_made);
-                if (text == nullptr || std::fgetpos(text, &text_start) != 0 ||
-                    !write_with_file_repairs(scene, scene_start, text, made)) {
-                    std::fprintf(err, "zandrel-check: %s: cannot be made: %s\n", shown_file_name(request.copy).c_str(),
-                                 errno != 0 ? std::strerror(errno) : "write error");
-                    if (text == nullptr)
-                        text = scene;
-                    return fail();
-                }
-                std::vector<finding> of_scene;
-                take_file_repairs(looked.file_findings, made, first, of_scene);
-                last = std::move(of_scene);
-                file_lines = made.lines;
-            } else {
-                last.clear();
-            }
-        }
-        std::string reason;
-        if (!open_copy(request.copy, text, text_start, line_end, out, reason)) {
-            std::fprintf(err, "zandrel-check: %s: %s\n", shown_file_name(request.copy).c_str(), reason.c_str());
+    const std::string copy_name = shown_file_name(request.copy);
+    char sample[65536];
+    std::fpos_t place = scene_start;
+    std::size_t got = 0;
+    read_at(scene, place, sample, sizeof sample, got);
+    const std::string_view line_end = majority_line_end({sample, got});
+    if (may_need_file_repairs(scene, scene_start, {sample, got})) {
+        // The scene checked as it is, for what its file needs and what the
+        // map gets; then its copy with those repairs, as the rest.
+        report_out looked(out, r.file, nullptr, true);
+        if (!check_text(looked, scene, scene_start, false, {}, last, err))
             return fail();
+        for (finding& f : last)
+            print(looked, std::move(f));
+        scene_counts = counts;
+        counted = true;
+        file_repairs made;
+        made.line_end = line_end;
+        for (const finding& f : looked.file_findings) {
+            made.line_ends = made.line_ends || f.id == finding_id::cr_only_line_ends;
+            made.ctrl_z = made.ctrl_z || f.id == finding_id::ctrl_z_ends_scene;
         }
-        add_lines_repaired(file_lines);
+        last.clear();
+        if (made.line_ends || made.ctrl_z) {
+            errno = 0;
+            text = make_file_beside(request.copy, true, text_made);
+            if (text == nullptr || std::fgetpos(text, &text_start) != 0 ||
+                !write_with_file_repairs(scene, scene_start, text, made)) {
+                std::fprintf(err, "zandrel-check: %s: cannot be made: %s\n", copy_name.c_str(),
+                             errno != 0 ? std::strerror(errno) : "write error");
+                if (text == nullptr)
+                    text = scene;
+                return fail();
+            }
+            take_file_repairs(looked.file_findings, made, first, last);
+            file_lines = made.lines;
+        }
     }
 
-    std::vector<finding> found;
-    if (!check_text(r, text, text_start, request.list, std::move(first), found, err))
-        return fail();
-    if (!counted)
-        scene_counts = counts;
-    // The findings about the file itself first, as the scene's check gives them.
-    last.insert(last.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    std::vector<finding> notes;
-    apply_scene_fixes(last, notes);
-    for (std::size_t i = 0; i < last.size(); ++i) {
-        if (notes[i].line >= 0)
-            print(r, std::move(last[i]), std::move(notes[i]));
-        else
-            print(r, std::move(last[i]));
+    std::vector<held_back> held;
+    for (int attempt = 0;; ++attempt) {
+        std::string reason;
+        if (!open_copy(request.copy, text, text_start, line_end, out, reason)) {
+            std::fprintf(err, "zandrel-check: %s: %s\n", copy_name.c_str(), reason.c_str());
+            return fail();
+        }
+        hold_back(held);
+        add_lines_repaired(file_lines);
+        if (report != nullptr)
+            std::fclose(report);
+        if (!report_made.empty())
+            remove_made(report_made);
+        errno = 0;
+        report = make_file_beside(request.copy, true, report_made);
+        if (report == nullptr) {
+            std::fprintf(err, "zandrel-check: %s: cannot be made: %s\n", copy_name.c_str(),
+                         errno != 0 ? std::strerror(errno) : "no file can be made in its folder");
+            return fail();
+        }
+        r.out = report;
+        r.warnings = 0;
+        r.kinds.clear();
+        if (r.kept != nullptr)
+            r.kept->clear();
+
+        std::vector<finding> found;
+        if (!check_text(r, text, text_start, request.list, first, found, err))
+            return fail();
+        if (!counted)
+            scene_counts = counts;
+        // The findings about the file itself first, as the scene's check gives them.
+        std::vector<finding> of_scene = last;
+        of_scene.insert(of_scene.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        std::vector<finding> notes;
+        apply_scene_fixes(of_scene, notes);
+        for (std::size_t i = 0; i < of_scene.size(); ++i) {
+            if (notes[i].line >= 0)
+                print(r, std::move(of_scene[i]), std::move(notes[i]));
+            else
+                print(r, std::move(of_scene[i]));
+        }
+        print_summary(report, r.file, scene_counts, r.warnings);
+        std::string made_copy;
+        if (!complete_copy(made_copy, reason)) {
+            std::fprintf(err, "zandrel-check: %s: %s\n", copy_name.c_str(), reason.c_str());
+            return fail();
+        }
+        if (edits_applied() == 0)
+            break;
+        // The copy checked again, for kinds of warning this report has not.
+        std::FILE* again = open_file(made_copy.c_str(), "rb");
+        std::fpos_t again_start{};
+        if (again == nullptr || std::fgetpos(again, &again_start) != 0) {
+            if (again != nullptr)
+                std::fclose(again);
+            std::fprintf(err, "zandrel-check: %s: cannot be read again: %s\n", copy_name.c_str(), std::strerror(errno));
+            return fail();
+        }
+        report_out looked(out, r.file, nullptr, true);
+        looked.known = &r.kinds;
+        std::vector<finding> found_again;
+        const bool read = check_text(looked, again, again_start, false, {}, found_again, err);
+        for (finding& f : found_again)
+            print(looked, std::move(f));
+        std::fclose(again);
+        if (!read)
+            return fail();
+        if (looked.news.empty())
+            break;
+        // The repairs before each such line held back, or at the last every one.
+        for (long line : looked.news)
+            held.push_back(attempt >= 2 || line == 0 ? held_back{0, 0x7fffffffL, line}
+                                                     : held_back{std::max(0L, line - 300), line, line});
     }
-    print_summary(out, r.file, scene_counts, r.warnings);
-    std::string copy_failure;
-    const bool copied = finish_copy(copy_failure);
     if (text != scene)
         std::fclose(text);
+    text = scene;
     if (!text_made.empty())
         remove_made(text_made);
+    text_made.clear();
+    std::string copy_failure;
+    if (!put_copy_in_place(copy_failure)) {
+        std::fprintf(err, "zandrel-check: %s: %s\n", copy_name.c_str(), copy_failure.c_str());
+        return fail();
+    }
+    print_fix_summary(r, request.copy);
+    // The report, whole, where it is asked for.
+    std::fpos_t report_start{};
+    bool written = std::fflush(report) == 0 && !std::ferror(report) && std::fseek(report, 0, SEEK_SET) == 0 &&
+                   std::fgetpos(report, &report_start) == 0;
+    for (std::size_t n = 0; written && read_at(report, report_start, sample, sizeof sample, n) && n > 0;)
+        written = std::fwrite(sample, 1, n, out) == n;
+    std::fclose(report);
+    report = nullptr;
+    remove_made(report_made);
     close_streams();
-    if (request.copy != nullptr && copied)
-        print_fix_summary(r, request.copy);
+    if (!written || std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "zandrel-check: cannot write the report: %s\n", std::strerror(errno));
+        return 2;
+    }
+    return findings_left() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err, std::vector<finding>* printed)
+{
+    check_request request;
+    if (std::optional<int> status = read_arguments(argc, argv, out, err, request))
+        return *status;
+    // The file's name as the report shows it: control bytes escaped, so that a
+    // finding stays one line.
+    report_out r(out, shown_file_name(request.path), printed);
+    if (request.copy != nullptr)
+        return run_fix(request, r, out, err);
+
+    if (!open_scene(request.path, r.file, err))
+        return 2;
+    std::vector<finding> found;
+    if (!check_text(r, scene, scene_start, request.list, {}, found, err)) {
+        close_streams();
+        return 2;
+    }
+    close_streams();
+    for (finding& f : found)
+        print(r, std::move(f));
+    print_summary(out, r.file, counts, r.warnings);
     // A report that could not be written is no report.
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "zandrel-check: cannot write the report: %s\n", std::strerror(errno));
         return 2;
     }
-    if (!copied) {
-        std::fprintf(err, "zandrel-check: %s: %s\n", shown_file_name(request.copy).c_str(), copy_failure.c_str());
-        return 2;
-    }
-    if (request.copy != nullptr)
-        return findings_left() == 0 ? 0 : 1;
     return r.warnings == 0 ? 0 : 1;
 }

@@ -74,10 +74,13 @@ void report_phantom(const zandrel_record& z, long comment_line, findings_out& ou
 {
     const object_choice kind = choice_of(z.kind);
     phrase head = part(part_id::phantom_head, object_named(z), kind);
-    finding& f = comment_line != 0        ? add(out, z.line(), phantom_in_block_comment, std::move(head), comment_line)
-                 : !z.first().starts_line ? add(out, z.line(), phantom_in_line_piece, std::move(head), kind)
-                                          : add(out, z.line(), phantom_in_comment_or_string, std::move(head));
-    repair_not_taken(f, z, true);
+    if (comment_line != 0)
+        repair_not_taken(add(out, z.line(), phantom_in_block_comment, std::move(head), comment_line), z, true);
+    else if (!z.first().starts_line)
+        repair_not_taken(add(out, z.line(), phantom_in_line_piece, std::move(head), kind), z, true);
+    else
+        add(out, z.line(), phantom_in_comment_or_string, std::move(head))
+            .no_fix.push_back(part(part_id::stands_in_what_is_not_known));
 }
 
 namespace {

@@ -40,6 +40,9 @@ struct copy_state {
     // Where a repair first gave the copy's map a brush, a player start, a
     // light, that the scene's map lacks; 0 for none.
     std::array<long, 3> made_at{};
+    std::vector<held_back> held;
+    long applied = 0;
+    bool complete = false;
 };
 
 copy_state copy;
@@ -274,11 +277,18 @@ finding try_fix(line_copier& c, const finding& f)
     const repair& r = f.fix.front();
     long lines = 0;
     phrase why;
+    if (!r.edits.empty())
+        for (const held_back& h : copy.held)
+            if (first_line_of(f) >= h.from && first_line_of(f) <= h.to) {
+                ++copy.left;
+                return note_of(f.line, finding_id::not_repaired, part(part_id::held_back_for, h.because));
+            }
     if (!apply(c, r, lines, why)) {
         ++copy.left;
         return note_of(f.line, finding_id::not_repaired, std::move(why));
     }
     copy.repaired += lines;
+    copy.applied += !r.edits.empty();
     if (r.record != record_after::any) {
         const std::size_t kind = r.record == record_after::box ? 0 : r.record == record_after::camera ? 1 : 2;
         if (copy.made_at[kind] == 0)
@@ -328,6 +338,9 @@ bool open_copy(const char* name, std::FILE* scene, const std::fpos_t& start, std
     copy.line_end = line_end;
     copy.repaired = copy.left = 0;
     copy.made_at = {};
+    copy.held.clear();
+    copy.applied = 0;
+    copy.complete = false;
     copy.open = true;
     return true;
 }
@@ -429,7 +442,7 @@ void apply_scene_fixes(std::vector<finding>& found, std::vector<finding>& notes)
     first.at_end = true;
 }
 
-bool finish_copy(std::string& reason)
+bool complete_copy(std::string& made, std::string& reason)
 {
     if (!copy.open)
         return true;
@@ -453,6 +466,16 @@ bool finish_copy(std::string& reason)
                                : "cannot be written: " + reason_of(error, "write error");
         return false;
     }
+    copy.complete = true;
+    made = copy.made;
+    return true;
+}
+
+bool put_copy_in_place(std::string& reason)
+{
+    if (!copy.complete)
+        return true;
+    copy.complete = false;
     errno = 0;
     if (!put_in_place(copy.made, copy.name)) {
         reason = "cannot be put in place: " + reason_of(errno, "the system refused");
@@ -462,8 +485,22 @@ bool finish_copy(std::string& reason)
     return true;
 }
 
+void hold_back(const std::vector<held_back>& windows)
+{
+    copy.held = windows;
+}
+
+long edits_applied()
+{
+    return copy.applied;
+}
+
 void abandon_copy()
 {
+    if (copy.complete) {
+        copy.complete = false;
+        remove_made(copy.made);
+    }
     if (!copy.open)
         return;
     if (copy.copier.out != nullptr)

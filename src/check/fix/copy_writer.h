@@ -41,12 +41,26 @@ bool apply_fix(finding& f, finding& note);
 // (notes[i].line < 0: none).
 void apply_scene_fixes(std::vector<finding>& found, std::vector<finding>& notes);
 
-// The rest of the scene copied and the copy put in place under its name.
-// False, with the reason, when it could not be written whole: nothing is
-// then left under the copy's name that was not there before.
-bool finish_copy(std::string& reason);
+// The rest of the scene copied and the copy closed, under the name of its
+// own that `made` gives, where it can be checked again. False, with the
+// reason, when it could not be written whole: it is then removed.
+bool complete_copy(std::string& made, std::string& reason);
+// The completed copy put in place under its name; false, with the reason,
+// and the copy removed, when the system refuses: nothing is then left under
+// the copy's name that was not there before.
+bool put_copy_in_place(std::string& reason);
 // Leaves the copy unmade, removing what was written of it.
 void abandon_copy();
+
+// Repairs whose first line lies from `from` to `to` are not applied: the
+// copy checked again with them had a warning of a kind the report has not,
+// at line `because`. Set for the copy opened last.
+struct held_back {
+    long from, to, because;
+};
+void hold_back(const std::vector<held_back>& windows);
+// How many repairs with edits of the scene's text were applied.
+long edits_applied();
 
 // What the copy got: the scene's lines repaired, and the warnings printed
 // with no repair applied.

@@ -336,10 +336,17 @@ std::vector<finding> scene_findings()
             got.empty() ? part(part_id::finds_nothing) : part(part_id::map_gets_pieces, std::move(got)));
         return found;
     }
-    for (const auto& d : pass_states[0].declared_objects)
-        if (!d.placed_as_declared)
-            repair_declared(add(found, 0, finding_id::declared_never_placed, d.object, d.name, d.line), d.openers,
-                            d.name);
+    const auto& declared = pass_states[0].declared_objects;
+    for (const auto& d : declared) {
+        if (d.placed_as_declared)
+            continue;
+        finding& f = add(found, 0, finding_id::declared_never_placed, d.object, d.name, d.line);
+        // A name declared again: which declaration a use takes is not weighed here.
+        if (std::count_if(declared.begin(), declared.end(), [&](const auto& e) { return e.name == d.name; }) > 1)
+            f.no_fix.push_back(part(part_id::declared_again, d.name));
+        else
+            repair_declared(f, d.openers, d.name);
+    }
     if (counts.brushes == 0)
         add(found, 0, finding_id::no_brushes);
     if (counts.player_starts == 0)
