@@ -47,9 +47,9 @@ bool run_pass_step(int pass)
 
 // The report as it is written: where, under what name, the warnings so far,
 // and where the findings printed are kept, if anywhere.
-// A check that only looks, printing nothing, keeps the findings about the
-// file itself in `file_findings`, and, given the kinds of warning `known`,
-// the line of the first warning of each other kind in `news`.
+// The findings about the file itself are kept in `file_findings`; a check
+// that only looks, printing nothing, keeps, given the kinds of warning
+// `known`, the lines of the warnings of other kinds in `news`.
 struct report_out {
     report_out(std::FILE* out_, std::string file_, std::vector<finding>* kept_, bool silent_ = false)
         : out(out_), file(std::move(file_)), kept(kept_), silent(silent_)
@@ -69,13 +69,13 @@ struct report_out {
 // `fixed`: what became of its repair, told after it (--fix).
 void print(report_out& r, finding f, std::optional<finding> fixed = std::nullopt)
 {
+    if (f.id == finding_id::ctrl_z_ends_scene || f.id == finding_id::cr_only_line_ends)
+        r.file_findings.push_back(f);
     if (r.silent) {
-        if (f.id == finding_id::ctrl_z_ends_scene || f.id == finding_id::cr_only_line_ends)
-            r.file_findings.push_back(std::move(f));
         // What a map that lacks a brush or a player start tells of is the
         // scene's, once what it does not have no longer converts.
-        else if (r.known != nullptr && f.is_warning() && r.known->count(f.id) == 0 &&
-                 f.id != finding_id::no_brushes && f.id != finding_id::no_player_start && r.news.size() < 64) {
+        if (r.known != nullptr && f.is_warning() && r.known->count(f.id) == 0 &&
+            f.id != finding_id::no_brushes && f.id != finding_id::no_player_start && r.news.size() < 64) {
             r.kinds.insert(f.id);
             r.news.push_back(f.line);
         }
@@ -362,38 +362,6 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
     std::size_t got = 0;
     read_at(scene, place, sample, sizeof sample, got);
     const std::string_view line_end = majority_line_end({sample, got});
-    if (may_need_file_repairs(scene, scene_start, {sample, got})) {
-        // The scene checked as it is, for what its file needs and what the
-        // map gets; then its copy with those repairs, as the rest.
-        report_out looked(out, r.file, nullptr, true);
-        if (!check_text(looked, scene, scene_start, false, {}, last, err))
-            return fail();
-        for (finding& f : last)
-            print(looked, std::move(f));
-        scene_counts = counts;
-        counted = true;
-        file_repairs made;
-        made.line_end = line_end;
-        for (const finding& f : looked.file_findings) {
-            made.line_ends = made.line_ends || f.id == finding_id::cr_only_line_ends;
-            made.ctrl_z = made.ctrl_z || f.id == finding_id::ctrl_z_ends_scene;
-        }
-        last.clear();
-        if (made.line_ends || made.ctrl_z) {
-            errno = 0;
-            text = make_file_beside(request.copy, true, text_made);
-            if (text == nullptr || std::fgetpos(text, &text_start) != 0 ||
-                !write_with_file_repairs(scene, scene_start, text, made)) {
-                std::fprintf(err, "zandrel-check: %s: cannot be made: %s\n", copy_name.c_str(),
-                             errno != 0 ? std::strerror(errno) : "write error");
-                if (text == nullptr)
-                    text = scene;
-                return fail();
-            }
-            take_file_repairs(looked.file_findings, made, first, last);
-            file_lines = made.lines;
-        }
-    }
 
     std::vector<held_back> held;
     for (int attempt = 0;; ++attempt) {
@@ -418,6 +386,7 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
         r.out = report;
         r.warnings = 0;
         r.kinds.clear();
+        r.file_findings.clear();
         if (r.kept != nullptr)
             r.kept->clear();
 
@@ -436,6 +405,35 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
                 print(r, std::move(of_scene[i]), std::move(notes[i]));
             else
                 print(r, std::move(of_scene[i]));
+        }
+        if (text == scene && !r.file_findings.empty()) {
+            // The file's own repairs, which change how zandrel reads all that
+            // follows them: the scene's copy with them made is checked and
+            // repaired as the scene, its report and map counts as the scene's.
+            abandon_copy();
+            scene_counts = counts;
+            counted = true;
+            file_repairs made;
+            made.line_end = line_end;
+            for (const finding& f : r.file_findings) {
+                made.line_ends = made.line_ends || f.id == finding_id::cr_only_line_ends;
+                made.ctrl_z = made.ctrl_z || f.id == finding_id::ctrl_z_ends_scene;
+            }
+            errno = 0;
+            text = make_file_beside(request.copy, true, text_made);
+            if (text == nullptr || std::fgetpos(text, &text_start) != 0 ||
+                !write_with_file_repairs(scene, scene_start, text, made)) {
+                std::fprintf(err, "zandrel-check: %s: cannot be made: %s\n", copy_name.c_str(),
+                             errno != 0 ? std::strerror(errno) : "write error");
+                if (text == nullptr)
+                    text = scene;
+                return fail();
+            }
+            take_file_repairs(r.file_findings, made, first, last);
+            r.file_findings.clear();
+            file_lines = made.lines;
+            --attempt;
+            continue;
         }
         print_summary(report, r.file, scene_counts, r.warnings);
         std::string made_copy;

@@ -17,24 +17,6 @@ bool word_character(char c)
 
 }  // namespace
 
-bool may_need_file_repairs(std::FILE* scene, const std::fpos_t& start, std::string_view sample)
-{
-    // Lines ended by a CR alone, weighed as the checker weighs them.
-    long lone = 0, feeds = 0;
-    for (std::size_t i = 0; i < sample.size(); ++i) {
-        feeds += sample[i] == '\n';
-        lone += sample[i] == '\r' && (i + 1 == sample.size() || sample[i + 1] != '\n');
-    }
-    if (lone >= 2 && lone > feeds)
-        return true;
-    std::vector<char> buffer(chunk);
-    std::fpos_t place = start;
-    for (std::size_t got = 0; read_at(scene, place, buffer.data(), buffer.size(), got) && got > 0;)
-        if (std::memchr(buffer.data(), 26, got) != nullptr)
-            return true;
-    return false;
-}
-
 bool write_with_file_repairs(std::FILE* scene, const std::fpos_t& start, std::FILE* into, file_repairs& what)
 {
     std::vector<char> buffer(chunk);

@@ -2,16 +2,12 @@
 // reads as one line, and a Ctrl-Z that ends the scene for zandrel before the
 // rest of it. Both change how zandrel reads everything after them, so the
 // scene is then checked, and its other lines repaired, as it reads with them
-// made: a copy of it, so made, beside the repaired copy.
+// made: a copy of it, so made, beside the repaired copy, once the check of
+// the scene as it is has found that it needs them.
 #pragma once
 
 #include <cstdio>
 #include <string_view>
-
-// Whether the scene may need them: its first bytes end lines in a CR alone
-// as the checker weighs it, or it holds a Ctrl-Z. The check of the scene as
-// it is then tells which it needs.
-bool may_need_file_repairs(std::FILE* scene, const std::fpos_t& start, std::string_view sample);
 
 struct file_repairs {
     bool line_ends = false;  // each CR alone becomes `line_end`
