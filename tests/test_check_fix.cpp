@@ -401,3 +401,24 @@ TEST(fix, a_copy_is_put_in_place_only_whole)
     EXPECT_EQ(files, 4u);  // scene, folder, fixed and big
 #endif
 }
+
+// The README's example of --fix, on the scene of the usual mistakes: its
+// report, and the two lines the copy changes.
+TEST(fix, the_mistakes_example_repaired_as_the_readme_shows)
+{
+    const std::string scene = read_file(ZANDREL_EXAMPLES "/mistakes.pov");
+    fixed f = fix(scene);
+    std::string out = f.r.out;
+    replace_all(out, "scene.pov", "examples/mistakes.pov");
+    replace_all(out, "fixed.pov", "mistakes-fixed.pov");
+    EXPECT_EQ(f.r.status, 1);
+    std::string block = "    $ zandrel-check --fix mistakes-fixed.pov examples/mistakes.pov\n";
+    for (const std::string& line : lines_of(out))
+        block += "    " + line;
+    EXPECT_NE(read_file(ZANDREL_SOURCE "/README.md").find(block), std::string::npos) << out;
+    std::string expected = scene;
+    replace_all(expected, "camera { // Camera01\n", "camera {  // Camera01\n");
+    replace_all(expected, "Box { // Floor\n", "box { // Floor\n");
+    EXPECT_EQ(f.copy, expected);
+    EXPECT_EQ(check(f.copy).status, 1);
+}
