@@ -395,6 +395,10 @@ TEST(fix, a_copy_is_put_in_place_only_whole)
     EXPECT_EQ(limited.status, 2);
     EXPECT_EQ(limited.err, "zandrel-check: fixed.pov: cannot be written: File too large\n");
     EXPECT_EQ(read_file(dir.file("fixed.pov")), good);
+    // The copy is not the report's own file either.
+    test::run_result into_report = test::run_shell(dir, "'" CHECK_BIN "' --fix stdout.txt scene.pov");
+    EXPECT_EQ(into_report.status, 2);
+    EXPECT_EQ(into_report.err, "zandrel-check: stdout.txt: is the file the report is written to\n");
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path))
         ++files;
@@ -421,4 +425,21 @@ TEST(fix, the_mistakes_example_repaired_as_the_readme_shows)
     replace_all(expected, "Box { // Floor\n", "box { // Floor\n");
     EXPECT_EQ(f.copy, expected);
     EXPECT_EQ(check(f.copy).status, 1);
+}
+
+// --fix with --list: the notes of both, each where it belongs.
+TEST(fix, works_with_list)
+{
+    fixed f = fix(good + "/*\n" + lamp + "*/\n", {"--list"});
+    EXPECT_EQ(f.r.out, "scene.pov:1: note: camera \"Camera01\" becomes player start 1, entity 2 of the map, at 0 -96 40\n"
+                       "scene.pov:8: note: box \"Floor\" becomes brush 1 (map lines 4-11)\n"
+                       "scene.pov:18: warning: light source \"Lamp\" becomes a light, but the scene has no light source "
+                       "here: it stands inside the comment that opens on line 17\n"
+                       "scene.pov:18: note: repaired: the opener indented by one blank, so that zandrel does not take "
+                       "it; POV-Ray reads the line as before\n"
+                       "scene.pov:18: note: light source \"Lamp\" becomes light 1, entity 3 of the map, at 0 0 64 with "
+                       "brightness 500\n"
+                       "scene.pov: 1 brush, 1 player start, 1 light; 1 warning\n"
+                       "scene.pov: 1 line repaired, 0 findings left; the copy is fixed.pov\n");
+    EXPECT_EQ(f.r.status, 0);
 }

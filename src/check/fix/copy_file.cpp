@@ -35,9 +35,12 @@ int create_new(const std::string& name, bool readable)
 #ifdef _WIN32
     int fd = -1;
     const int access = readable ? _O_RDWR : _O_WRONLY;
-    if (_wsopen_s(&fd, file_path(name.c_str()).c_str(), access | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
-                  _S_IREAD | _S_IWRITE) != 0)
+    const errno_t failed = _wsopen_s(&fd, file_path(name.c_str()).c_str(), access | _O_CREAT | _O_EXCL | _O_BINARY,
+                                     _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    if (failed != 0) {
+        errno = failed;
         return -1;
+    }
     return fd;
 #else
     return open(name.c_str(), (readable ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
