@@ -1,6 +1,7 @@
 // The scene checker on arbitrary bytes. Every report must be laid out by its
-// rules: one finding a line, the line findings in scene order, the whole-scene
-// findings after them, the summary last, counts that agree with the notes of
+// rules: one finding a line, the line findings in scene order (but for the
+// declarations that no use placed as declared, known only at the end, which
+// follow in line order), the whole-scene findings after them, the summary last, counts that agree with the notes of
 // --list and with the warnings printed, and an exit status that says the same.
 // The scene's plain lines, read at once, must give the report the general
 // reading gives.
@@ -87,6 +88,7 @@ void check_report(const std::string& report, const std::string& path, int status
         fail("empty report");
     long warnings = 0, last_line = 0, brushes = 0, starts = 0, lights = 0;
     bool whole_scene = false;
+    bool deferred = false;  // among the declarations told at the end
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.rfind(path + ":", 0) != 0)
@@ -108,8 +110,14 @@ void check_report(const std::string& report, const std::string& path, int status
             fail("line finding after a whole-scene finding", line);
         if (kind.rfind(" warning: ", 0) == 0) {
             ++warnings;
-            if (number < last_line)
-                fail("warnings out of line order", line);
+            const bool declared = kind.find(" stands in the declaration of ") != std::string::npos;
+            if (deferred && !declared)
+                fail("line finding after the declarations told at the end", line);
+            if (number < last_line) {
+                if (!declared || deferred)
+                    fail("warnings out of line order", line);
+                deferred = true;
+            }
             last_line = number;
         } else if (kind.rfind(" note: ", 0) != 0) {
             fail("finding that is neither warning nor note", line);

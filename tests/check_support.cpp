@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "check/check_run.h"
+#include "check/scene/scene_includes.h"
 #include "support.h"
 
 namespace test {
 
 namespace {
+
+// The folders povray_include_folders names, while one lives.
+std::optional<std::vector<std::filesystem::path>> include_folders_given;
 
 std::string read_all(std::FILE* file)
 {
@@ -33,8 +37,22 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
         text.replace(at, from.size(), to);
 }
 
+povray_include_folders::povray_include_folders(std::vector<std::filesystem::path> folders)
+    : before(include_folders_given)
+{
+    include_folders_given = std::move(folders);
+}
+
+povray_include_folders::~povray_include_folders()
+{
+    include_folders_given = before;
+}
+
 report run_with(std::vector<std::string> words)
 {
+    const std::optional<std::vector<std::filesystem::path>> installed = povray_library_paths;
+    povray_library_paths = include_folders_given ? *include_folders_given
+                                                 : std::vector{to_path(ZANDREL_SOURCE "/tests/povray_include")};
     words.insert(words.begin(), "zandrel-check");
     std::vector<char*> argv;
     for (auto& word : words)
@@ -50,12 +68,17 @@ report run_with(std::vector<std::string> words)
         throw std::runtime_error("cannot make the report files");
     std::vector<finding> findings;
     int status = run_checker(static_cast<int>(words.size()), argv.data(), out, err, &findings);
+    povray_library_paths = installed;
     return {status, read_all(out), read_all(err), std::move(findings)};
 }
 
-report check(const std::string& scene, const std::vector<std::string>& options)
+report check(const std::string& scene, const std::vector<std::string>& options, const std::filesystem::path& beside)
 {
     scratch_dir dir;
+    if (!beside.empty())
+        for (const auto& entry : std::filesystem::directory_iterator(beside))
+            std::filesystem::copy(entry.path(), dir.path / entry.path().filename(),
+                                  std::filesystem::copy_options::recursive);
     std::string path = dir.file("scene.pov");
     write_file(path, scene);
     std::vector<std::string> words = options;
@@ -63,13 +86,16 @@ report check(const std::string& scene, const std::vector<std::string>& options)
     report r = run_with(words);
     replace_all(r.out, path, "scene.pov");
     replace_all(r.err, path, "scene.pov");
+    // Its includes as they are named from the scene's folder.
+    const std::string folder = utf8(dir.path / "");
+    replace_all(r.out, folder, "");
     return r;
 }
 
 void expect_report(const std::string& scene, const std::string& expected, int status,
-                   const std::vector<std::string>& options)
+                   const std::vector<std::string>& options, const std::filesystem::path& beside)
 {
-    report r = check(scene, options);
+    report r = check(scene, options, beside);
     EXPECT_EQ(r.out, expected) << scene;
     EXPECT_EQ(r.status, status) << scene;
     EXPECT_EQ(r.err, "");

@@ -4,7 +4,9 @@
 // carries inline.
 #pragma once
 
+#include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,12 +30,26 @@ struct report {
     std::vector<finding> findings;  // what `out` prints, as data
 };
 
+// POV-Ray's include folder as the checker's in-process runs see it: the
+// stand-in of tests/povray_include, so that a scene's "colors.inc" reads
+// alike on every machine; while one of these lives, the folders it names.
+struct povray_include_folders {
+    explicit povray_include_folders(std::vector<std::filesystem::path> folders);
+    ~povray_include_folders();
+    povray_include_folders(const povray_include_folders&) = delete;
+    povray_include_folders& operator=(const povray_include_folders&) = delete;
+    std::optional<std::vector<std::filesystem::path>> before;
+};
+
 // Runs the checker in-process with these arguments.
 report run_with(std::vector<std::string> words);
-// Checks `scene` in-process; the report names the file "scene.pov".
-report check(const std::string& scene, const std::vector<std::string>& options = {});
+// Checks `scene` in-process; the report names the file "scene.pov". The
+// files of the folder `beside`, if given, stand beside it (its includes),
+// and the report names them from the scene's folder.
+report check(const std::string& scene, const std::vector<std::string>& options = {},
+             const std::filesystem::path& beside = {});
 void expect_report(const std::string& scene, const std::string& expected, int status,
-                   const std::vector<std::string>& options = {});
+                   const std::vector<std::string>& options = {}, const std::filesystem::path& beside = {});
 
 void replace_all(std::string& text, const std::string& from, const std::string& to);
 

@@ -33,12 +33,14 @@ TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
     };
     const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
     const std::string usage =
-        "usage: zandrel-check [--list] [--fix COPY.pov] [--] SCENE.pov\n"
+        "usage: zandrel-check [--list] [-L DIR]... [--fix COPY.pov] [--] SCENE.pov\n"
         "Reports, line by line, where the map zandrel writes differs from what the scene means:\n"
         "what it skips, what it reads out of step, what it converts that the scene does not show,\n"
         "and what the map compilers will not like. --list also names every object that converts\n"
-        "and the brush or entity of the map it becomes. --fix also writes COPY.pov, the scene with\n"
-        "every finding repaired that can be, each told of by a note; the scene is never changed.\n";
+        "and the brush or entity of the map it becomes. A file the scene includes is looked for in\n"
+        "the scene's folder, POV-Ray's include folder, then each -L DIR (--library-path DIR).\n"
+        "--fix also writes COPY.pov, the scene with every finding repaired that can be, each told\n"
+        "of by a note; the scene is never changed.\n";
     report help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, usage);
@@ -56,6 +58,11 @@ TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
         {{"a.pov", "b.pov"}, "zandrel-check: one scene at a time\n" + usage},
         {{"scene.pov", "--fix"}, "zandrel-check: --fix needs the name of the copy to write\n" + usage},
         {{"--fix", "a.pov", "--fix", "b.pov", "scene.pov"}, "zandrel-check: one copy at a time\n" + usage},
+        {{"scene.pov", "-L"}, "zandrel-check: -L needs a folder\n" + usage},
+        {{"-L", "", "scene.pov"}, "zandrel-check: -L needs a folder\n" + usage},
+        {{"--library-path="}, "zandrel-check: --library-path needs a folder\n" + usage},
+        {{"scene.pov", "--library-path"}, "zandrel-check: --library-path needs a folder\n" + usage},
+        {{"-Lfolder"}, usage},
         {{dir.file("missing.pov")}, "zandrel-check: cannot open DIR" + separator + "missing.pov: No such file or directory\n"},
         {{test::utf8(dir.path)}, "zandrel-check: cannot open DIR: it is a directory\n"},
 #ifndef _WIN32
@@ -414,6 +421,20 @@ TEST(check, memory_does_not_grow_with_the_scene)
         many += good_box + "box { // Broken\n\tscale <2>\n";
     test::write_file(dir.file("many.pov"), many);
     test::write_file(dir.file("long_line.pov"), std::string(10'000'000, 'x'));
+    // Included files, each read through a reading of its own: a file of
+    // boxes and names included again and again, a file of more names than
+    // are kept, and a file that includes itself as deep as POV-Ray goes.
+    std::string part, names, includes;
+    for (int i = 0; i < 300; ++i)
+        part += "#declare Part" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    for (int i = 0; i < 100000; ++i)
+        names += "#declare Colour" + std::to_string(i) + " = rgb <1, 1, 1>;\n";
+    for (int i = 0; i < 20000; ++i)
+        includes += "#include \"part.inc\"\n" + good_box;
+    test::write_file(dir.file("part.inc"), part + good_box + good_box);
+    test::write_file(dir.file("names.inc"), names);
+    test::write_file(dir.file("echo.inc"), good_box + "#include \"echo.inc\"\n");
+    test::write_file(dir.file("includes.pov"), "#include \"names.inc\"\n#include \"echo.inc\"\n" + includes);
     long small = test::peak_memory_kib(dir, "small.pov", CHECK_BIN, {});
     if (small == 0)
         GTEST_SKIP() << "this system does not report another program's peak memory";
@@ -430,4 +451,5 @@ TEST(check, memory_does_not_grow_with_the_scene)
     EXPECT_LT(test::peak_memory_kib(dir, "long_line.pov", CHECK_BIN, {"--fix", "long-fixed.pov"}) - fixing_small,
               1024);
     EXPECT_EQ(test::count(test::read_file(dir.file("repaired-fixed.pov")), "\n box { // Floor"), 20000u);
+    EXPECT_LT(test::peak_memory_kib(dir, "includes.pov", CHECK_BIN, {}) - small, 2048);
 }

@@ -1,6 +1,7 @@
 // zandrel-check on the scenes of tests/check_scenes, one case a file: each
 // finding at the line that carries its "// expect:" comment, named by its
-// id, and no other; a scene without such a comment gives none.
+// id, and no other; a scene without such a comment gives none. The files of
+// a folder NAME.d stand beside the scene NAME.pov: the files it includes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +49,9 @@ TEST(check_scenes, each_finding_stands_at_the_line_that_expects_it)
     ASSERT_GT(files.size(), 100u);
     for (const auto& file : files) {
         annotated_scene a = read_annotations(read_file(utf8(file)));
-        report r = check(a.scene);
+        std::filesystem::path beside = file;
+        beside.replace_extension(".d");
+        report r = check(a.scene, {}, std::filesystem::is_directory(beside) ? beside : std::filesystem::path());
         EXPECT_EQ(finding_places(r), a.expected) << utf8(file.filename()) << "\n" << r.out;
         EXPECT_EQ(r.status, warns(a.expected) ? 1 : 0) << utf8(file.filename());
         EXPECT_EQ(r.err, "") << utf8(file.filename());

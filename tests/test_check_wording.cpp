@@ -35,12 +35,14 @@ TEST(check, a_texture_block_that_names_no_texture)
         report r = check(scene(name));
         EXPECT_EQ(warned_lines(r.out), std::vector<long>{}) << name << "\n" << r.out;
     }
-    expect_report(scene("finish"),
-                  "scene.pov:11: warning: the texture block of the box at line 8 names no texture: zandrel takes its "
-                  "first word, \"finish\" on line 11, as the texture name; begin the block with the name of a texture "
-                  "of the map's wad\n"
-                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
-                  1);
+    // The word alone, or opening a block of its own.
+    for (const char* line : {"finish", "finish { ambient 0.3 }"})
+        expect_report(scene(line),
+                      "scene.pov:11: warning: the texture block of the box at line 8 names no texture: zandrel takes "
+                      "its first word, \"finish\" on line 11, as the texture name; begin the block with the name of a "
+                      "texture of the map's wad\n"
+                      "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                      1);
 }
 
 // When one line puts a record out of step, the warning stands at that line
@@ -96,9 +98,44 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
                                "\n  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
          13, "\"\", a blank line, is read as the 1st transform line of the box at line 8, so the translate on line 16 "
              "is not applied"},
+        {record_out_of_step, "the box's close read as the opening of its texture block",
+         good_camera + "box { // A\n  <0, 0, 0>, <64, 32, 16>\n}\n" + top_box("B"), 10,
+         "\"}\", the box's closing line, is read as the opening of the texture block of the box at line 8, so its "
+         "texture name is \"box\" (from line 11) where the box has no texture block"},
+        {record_out_of_step, "a second texture block",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>",
+                               "  texture {\n    WALL_A\n  }\n  texture {\n    WALL_B\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
+         13,
+         "\"  texture {\", a line of the box's block that is none of these, is read as the 1st transform line of the "
+         "box at line 8, so the translate on line 18 is not applied"},
+        {record_out_of_step, "a line of a branch the scene leaves out",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>",
+                               "  texture {\n    WALL_A\n  }\n#if (0)\n  scale 2\n#end\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <8, 0, 0>\n"),
+         14,
+         "\"  scale 2\", a line of a branch that the scene leaves out, is read as the 2nd transform line of the box at "
+         "line 8, so the translate on line 18 is not applied and line 14, which is not one of the box's, is applied "
+         "to it"},
         {corners_without_commas, "numbers without commas", good_camera + top_box("A", "<-144 -144 -16>, <144 144 0>"), 9,
          "gives its numbers without commas between them, so zandrel takes x1 -144, y1 144, z1 16, x2 144, y2 44 and "
          "z2 0 (0: no box before gave it): write each vector as <x, y, z>"},
+        {transform_too_many_numbers, "a decimal comma in a vector written as an expression",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <64*1,5,0,0>\n"),
+         15,
+         "\"  translate  <64*1,5,0,0>\", the 3rd transform line of the box at line 8, has 4 numbers, where a translate "
+         "has 3 (a decimal comma? the scene's numbers take a point), so zandrel takes the offsets 64, 1 and 5"},
+        {corners_read_otherwise, "a difference in a corner, one number to POV-Ray",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32-16, 8>"), 9,
+         "\"  <0, 0, 0>, <64, 32-16, 8>\", the corner line of the box at line 8, is read as <0, 0, 0>, <64, 32, 16> "
+         "where the scene has <0, 0, 0>, <64, 16, 8>"},
+        {transform_applied_otherwise, "a difference in a translation, one number to POV-Ray",
+         good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture {\n    WALL_A\n  }\n",
+                               "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <64, 32-16, 8>\n"),
+         15,
+         "\"  translate  <64, 32-16, 8>\", the 3rd transform line of the box at line 8, is applied as translate "
+         "<64, 32, 16>, where the scene means translate <64, 16, 8>"},
         {texture_brace_read_as_name, "a texture block whose brace begins the next line",
          good_camera + top_box("A", "<0, 0, 0>, <64, 32, 16>", "  texture\n  {\n    WALL_A\n  }\n"), 11,
          "\"{\" on line 11, the brace of the texture block whose \"texture\" stands alone on line 10, is read as the "
@@ -143,9 +180,11 @@ TEST(check, a_record_out_of_step_is_named_at_its_cause)
          "\"  location 64*x\", the location line of the camera at line 1, gives the point as <64, 0, 0> without "
          "writing out its vector, while zandrel reads the characters in the places of \"<x, y, z>\", so it puts it "
          "at 4 0 0: write the vector as <x, y, z>"},
-        {colour_without_rgb, "a light's red component, shown as written",
+        {colour_without_rgb, "a light's red component, and the number zandrel takes for it, shown as written",
          good + lines({"light_source {   // L", "  <0, 0, 64>", "  color <0.4, 0.5, 0.5>", "}"}), 19,
-         "so the light gets brightness 250 where its red component 0.4 gives 200"},
+         "\"  color <0.4, 0.5, 0.5>\", the colour line of the light source at line 17, has no \"rgb\" before its "
+         "vector: zandrel reads \"<0.4,\" as its second word and takes \".5\" as the red component, so the light gets "
+         "brightness 250 where its red component 0.4 gives 200; write it as \"color rgb <r, g, b>\""},
         {opener_read_by_record, "a box opener taken as a texture word",
          good_camera + "box { // A\n  <0, 0, 0>, <64, 32, 16>\n}\n" + top_box("B"), 11,
          "\"box { // B\" opens a box, but zandrel reads its first word, \"box\", as the texture name of the box at line "
@@ -207,6 +246,9 @@ TEST(check, near_miss_openers_are_named_with_what_they_need)
         {"box\xC2\xA0{ // B\n" + box_lines,
          "\"box\\u00A0{ //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (one "
          "blank before {, not a no-break space (\\u00A0)); this box is skipped"},
+        {"box\xE2\x80\x8B{ // B\n" + box_lines,
+         "\"box\\u200B{ //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (one "
+         "blank before {, not a Unicode space (\\u200B)); this box is skipped"},
         {"box { <0, 0, 0>, <1, 1, 1> texture { T } }\n",
          "\"box { <0, 0, 0>, <1, 1, 1> texture { T } }\" is not a box opener: it must begin \"box { //\", or "
          "\"  box { //\" inside a group (with the comment marker // after the brace and the box's lines below it: an "
@@ -357,6 +399,15 @@ TEST(check, transform_lines_read_otherwise_than_meant_say_why)
                            "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  8*x\n") +
                       good_camera,
                   "scene.pov: 1 brush, 1 player start, 0 lights; 0 warnings\n", 0);
+
+    // A factor 0, which POV-Ray takes as 1, is told as the scene means it.
+    expect_report(box_with("box { // Wall", "  <0, 0, 0>, <8, 8, 8>",
+                           "  scale <1, 0, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n") +
+                      good_camera,
+                  "scene.pov:6: warning: \"  scale <1, 0, 1>\", the 1st transform line of the box at line 1, is "
+                  "applied as scale <1, 0, 1>, where the scene means scale <1, 1, 1>\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
 }
 
 TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
@@ -378,6 +429,44 @@ TEST(check, short_scans_say_what_stands_in_for_the_missing_numbers)
                   "2 of its 3 offsets, so it takes from the vector translation at line 8: z 6\n"
                   "scene.pov: 2 brushes, 1 player start, 0 lights; 4 warnings\n",
                   1);
+
+    // Values that come from different lines are named each with its line.
+    std::string third =
+        box_with("box { // B", "  <1, 2, 3>, <4, 5>", "  scale <2, 2>\n  rotate <0, 0, 0>\n  translate  <1, 2>\n") +
+        box_with("box { // C", "  <8, 8, 8>, <72>", "  scale <2>\n  rotate <0, 0, 0>\n  translate  <7>\n");
+    report r3 = check(first + third + good_camera);  // B: lines 10-18, C: 19-27
+    EXPECT_NE(warning_at(r3.out, 20).find("gives 4 of its 6 numbers, so it takes y2 5 from the box at line 10 and z2 16 "
+                                          "from the box at line 1"),
+              std::string::npos)
+        << r3.out;
+    EXPECT_NE(warning_at(r3.out, 24).find("gives 1 of its 3 factors, so it takes y 2 from the scale at line 15 and z 3 "
+                                          "from the scale at line 6"),
+              std::string::npos)
+        << r3.out;
+    EXPECT_NE(warning_at(r3.out, 26).find("gives 1 of its 3 offsets, so it takes y 2 from the vector translation at "
+                                          "line 17 and z 6 from the vector translation at line 8"),
+              std::string::npos)
+        << r3.out;
+    EXPECT_EQ(warned_lines(r3.out), (std::vector<long>{11, 15, 17, 20, 24, 26})) << r3.out;
+    // Read out of step by its missing commas, the corner line names where
+    // the value its scan did not reach comes from.
+    report commas = check(first + box_with("box { // B", "  <-144 -144 -16>, <144 144>", "\n\n\n") + good_camera);
+    EXPECT_EQ(warning_at(commas.out, 11),
+              "\"  <-144 -144 -16>, <144 144>\", the corner line of the box at line 10, gives its numbers without commas "
+              "between them, so zandrel takes x1 -144, y1 144, z1 16, x2 144, y2 44 and z2 16 (from the box at line 1): "
+              "write each vector as <x, y, z>")
+        << commas.out;
+
+    // The words yes and on are 1 to the scene, off and no 0.
+    std::string words = box_with("box { // A", "  <0, 0, 0>, <8, 8, 8>", "  translate  <8*yes, 8*on, 8*off>\n\n\n") +
+                        box_with("box { // B", "  <0, 0, 0>, <8, 8, 8>", "  translate  <8*no, 8, 8>\n\n\n");
+    report w = check(words + good_camera);
+    EXPECT_EQ(warning_at(w.out, 6),
+              "\"  translate  <8*yes, 8*on, 8*off>\", the 1st transform line of the box at line 1, gives 1 of its 3 "
+              "offsets, so it takes y 0 and z 0, as no vector translation came before, where the scene means "
+              "translate <8, 8, 0>")
+        << w.out;
+    EXPECT_NE(warning_at(w.out, 15).find("where the scene means translate <0, 8, 8>"), std::string::npos) << w.out;
 
     // A turn about x alone, repeated: its other angles are 0, not "-0".
     std::string about_x = box_with("box { // A", "  <0, 0, 0>, <8, 8, 8>", "  rotate 45*x\n\n\n") +
@@ -502,6 +591,23 @@ TEST(check, group_transforms_and_fourth_transform_lines_are_applied_to_nothing)
                   "applied: zandrel takes only three transform lines\n"
                   "scene.pov: 2 brushes, 1 player start, 0 lights; 2 warnings\n",
                   1);
+
+    // What a group's transform does not reach is named in full: a light
+    // alone, or three boxes, all by name.
+    expect_report(good + "union { // G\n" + lamp + "  translate <32, 0, 0>\n}\n",
+                  "scene.pov:22: warning: \"  translate <32, 0, 0>\", the union's own transform (the union on line "
+                  "17), is applied to nothing: zandrel does not carry a group's transform to what stands in it, so 1 "
+                  "light source stays where it would be without it; give each box the transform in its own lines\n"
+                  "scene.pov: 1 brush, 1 player start, 1 light; 1 warning\n",
+                  1);
+    expect_report(good + "union { // G\n" + nested_box("A") + nested_box("B") + nested_box("C") +
+                      "  translate <32, 0, 0>\n}\n",
+                  "scene.pov:45: warning: \"  translate <32, 0, 0>\", the union's own transform (the union on line "
+                  "17), is applied to nothing: zandrel does not carry a group's transform to what stands in it, so the "
+                  "boxes \"A\", \"B\" and \"C\" stay where they would be without it; give each box the transform in "
+                  "its own lines\n"
+                  "scene.pov: 4 brushes, 1 player start, 0 lights; 1 warning\n",
+                  1);
 }
 
 TEST(check, byte_order_marks_long_lines_and_ctrl_z)
@@ -519,6 +625,13 @@ TEST(check, byte_order_marks_long_lines_and_ctrl_z)
                   "scene.pov: warning: the map gets no player start: no line opens a camera with \"camera {  //\", and "
                   "the map compilers and the game need one\n"
                   "scene.pov: 1 brush, 0 player starts, 0 lights; 2 warnings\n",
+                  1);
+    // The mark is harmless before a comment line; a near miss after it is
+    // told as what it is.
+    expect_report("\xEF\xBB\xBF// with a mark\nBox { // B\n  <0, 0, 0>, <8, 8, 8>\n}\n" + good,
+                  "scene.pov:2: warning: \"Box { //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" "
+                  "inside a group (box in small letters); this box is skipped\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1);
     // Both UTF-16 marks: nothing else of such a scene is worth a word.
     for (const char* mark : {"\xFF\xFE", "\xFE\xFF"})
@@ -586,6 +699,40 @@ TEST(check, brushes_that_map_compilers_reject_or_mangle)
                   "give the box its turned corners and no rotate line\n"
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1);
+    // Whole turns too: zandrel's factor from degrees to radians is 2.3e-12
+    // above pi/180, so 1440 degrees turn by 3.3e-9 more than four whole
+    // turns, and the face at x 16 (y 8 to 24) comes to x 15.99999992 and
+    // 15.99999997, both cut to 15; the faces at y 8 and 24 rise by at most
+    // 5.3e-8 and are cut back to 8 and 24, and the face at x 0, a hair below
+    // 0, is cut to 0.
+    expect_report(box_with("box { // Spin", "  <0, 8, 0>, <16, 24, 16>", "  rotate 1440*z\n\n\n") + good_camera,
+                  "scene.pov:1: warning: box \"Spin\" is turned by a multiple of 90 degrees, but its brush comes "
+                  "out a unit off: the turn leaves coordinates a hair off whole numbers and the cut toward zero puts "
+                  "its face at x 16 at 15; overlap its neighbours by a unit or more so that no gap (a leak) opens, or "
+                  "give the box its turned corners and no rotate line\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
+
+    // A flat brush at the ends of the range is flat and in range; a brush
+    // beyond the range turned by 45 degrees, corner (8, 8) to x 11.31, is
+    // beyond it, and turned by no multiple of 90 degrees.
+    struct {
+        std::string box;
+        std::string warning;
+    } edges[] = {
+        {box_with("box { // Plank", "  <0, 0, 0>, <32767, 0, 8>", "\n\n\n"),
+         "box \"Plank\" comes out flat: its size along y is 0 after the cut toward zero; map compilers drop a brush "
+         "without volume, so make the box at least 1 unit thick"},
+        {box_with("box { // Plank", "  <-32768, 0, 0>, <8, 0, 8>", "\n\n\n"),
+         "box \"Plank\" comes out flat: its size along y is 0 after the cut toward zero; map compilers drop a brush "
+         "without volume, so make the box at least 1 unit thick"},
+        {box_with("box { // Lean", "  <-8, -8, 0>, <8, 8, 8>", "  rotate 45*z\n  translate  <40000, 0, 0>\n\n"),
+         "box \"Lean\" gets a coordinate of 40011, beyond -32768 to 32767, the range the common map formats hold"},
+    };
+    for (const auto& e : edges)
+        expect_report(e.box + good_camera,
+                      "scene.pov:1: warning: " + e.warning + "\nscene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                      1);
 
     // The slant comes of the cut alone, and is told beside a finding of a
     // line read otherwise; a flat brush there is that finding's consequence.
@@ -624,6 +771,14 @@ TEST(check, a_record_cut_off_by_the_end_of_the_scene)
                   "transform lines\n"
                   "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
                   1);
+    // Cut off after two transform lines: the last counts once again.
+    expect_report(good_camera + "box { // End\n  <0, 0, 0>, <8, 8, 8>\n  texture {\n    T\n  }\n  scale <1, 1, 1>\n"
+                                "  rotate <0, 0, 0>\n",
+                  "scene.pov:8: warning: the scene ends inside the box at line 8: it has 6 of the 7 lines it reads "
+                  "after its opening line, and the line it read last (line 14) counts again as its missing transform "
+                  "line\n"
+                  "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n",
+                  1);
     // A scene that is only a box opener: its record reads nothing.
     expect_report("box { // Alone",
                   "scene.pov:1: warning: the scene ends inside the box at line 1: it has 0 of the 7 lines it reads "
@@ -653,6 +808,13 @@ TEST(check, whole_scene_findings_come_after_the_lines)
                   "scene's objects; save the scene with CR LF or LF line ends\n"
                   "scene.pov: 0 brushes, 1 player start, 0 lights; 1 warning\n",
                   1);
+    // Two lines are enough to tell, the last CR ending the file.
+    expect_report("// made on\r// a Mac\r",
+                  "scene.pov: warning: the scene's lines end in a carriage return alone (CR, as old Mac editors save "
+                  "them): zandrel ends a line only at a line feed, so it reads the whole scene as one line, in pieces "
+                  "of 255 characters, and finds nothing in it; save the scene with CR LF or LF line ends\n"
+                  "scene.pov: 0 brushes, 0 player starts, 0 lights; 1 warning\n",
+                  1);
     scene = "// made on a Mac\r" + scene;
     expect_report(scene,
                   "scene.pov: warning: the scene's lines end in a carriage return alone (CR, as old Mac editors save "
@@ -660,6 +822,27 @@ TEST(check, whole_scene_findings_come_after_the_lines)
                   "of 255 characters, and finds nothing in it; save the scene with CR LF or LF line ends\n"
                   "scene.pov: 0 brushes, 0 player starts, 0 lights; 1 warning\n",
                   1);
+    // A declaration no use places as declared is known only at the end:
+    // told after the others, at the line of the box that is converted.
+    expect_report(good + "#declare Crate =\n" + top_box("Crate") + "sphere { // Orb\n  <0, 0, 0>, 8\n}\n",
+                  "scene.pov:27: warning: sphere \"Orb\" is left out of the map: zandrel converts boxes only\n"
+                  "scene.pov:18: warning: box \"Crate\" stands in the declaration of \"Crate\" (line 17): zandrel "
+                  "converts it there, once, as declared, while the scene has it only where it is used by that name, "
+                  "and no use leaves it as declared\n"
+                  "scene.pov: 2 brushes, 1 player start, 0 lights; 2 warnings\n",
+                  1);
+}
+
+// A file included that cannot be read may declare any name: a branch on a
+// name the scene does not declare is not known after it.
+TEST(check, a_branch_on_a_name_an_include_may_declare)
+{
+    report r = check(good + "#include \"no_such_part.inc\"\n#ifdef (Doors)\n" + top_box("Door") + "#end\n");
+    EXPECT_EQ(ids_at(r, 19), std::vector<finding_id>{finding_id::in_unknown_branch}) << r.out;
+    EXPECT_EQ(warning_at(r.out, 19),
+              "box \"Door\" stands in the #ifdef on line 18, whose condition is not known here: zandrel converts it "
+              "whatever the condition, where the scene has it only when the condition holds")
+        << r.out;
 }
 
 // Findings of both passes about one line: the first pass's come first.
@@ -729,6 +912,14 @@ TEST(check, scene_text_is_quoted_so_that_every_character_shows)
         {"box\xC2\xA0{", "\"box\\u00A0{\""},
         {"\xE2\x80\x8B\xF0\x9F\x98\x80", "\"\\u200B\\U0001F600\""},
         {"\xFF\xC3(", "\"\\xFF\\xC3(\""},  // bytes of no character
+        // "/" in two and three bytes, U+07FF in three and U+FFFF in four (each
+        // longer than it needs), and a surrogate: their bytes, not a character.
+        {"\xC0\xAF", "\"\\xC0\\xAF\""},
+        {"\xE0\x80\xAF", "\"\\xE0\\x80\\xAF\""},
+        {"\xE0\x9F\xBF", "\"\\xE0\\x9F\\xBF\""},
+        {"\xF0\x8F\xBF\xBF", "\"\\xF0\\x8F\\xBF\\xBF\""},
+        {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},
+        {"\xE0\xA0\x80\xF0\x90\x80\x80", "\"\\u0800\\U00010000\""},  // the least of each length
         {"line\n", "\"line\""},
         {std::string(60, 'x'), "\"" + std::string(60, 'x') + "\""},
         {std::string(61, 'x'), "\"" + std::string(60, 'x') + "...\""},
@@ -750,6 +941,17 @@ TEST(check, scene_text_is_quoted_so_that_every_character_shows)
         std::string shown = slashes + 2 <= 60 ? ::quoted(padded.substr(0, slashes + 2)) : ::quoted(padded);
         EXPECT_EQ(text->substr(0, shown.size()), shown) << slashes;
         EXPECT_EQ(text->find("...\" is not"), slashes + 2 <= 60 ? std::string::npos : shown.size() - 4) << slashes;
+    }
+    // So is any other opener a finding quotes: a box after a group's brace,
+    // its "//" ending at column 60, then 61.
+    for (std::size_t end : {60u, 61u}) {
+        const std::string line = "union {" + std::string(end - 15, ' ') + "box { // B";
+        report r = check(good + line + "\n  <0, 0, 0>, <8, 8, 8>\n}\n}\n");
+        const std::string shown = end <= 60 ? "\"" + line.substr(0, end) + "\"" : "\"" + line.substr(0, 60) + "...\"";
+        EXPECT_EQ(warning_at(r.out, 17), "the box on line 17 (" + shown + ") is not converted: zandrel converts a box "
+                                         "only when its line begins \"box { //\", or \"  box { //\" inside a group; put "
+                                         "the box on a line of its own")
+            << r.out;
     }
 }
 

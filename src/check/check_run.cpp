@@ -15,6 +15,7 @@
 #include "check/fix/copy_writer.h"
 #include "check/fix/file_repairs.h"
 #include "check/observe/observer.h"
+#include "check/scene/scene_includes.h"
 #include "common/shared_file.h"
 #include "driver/file_names.h"
 #include "driver/input_stream.h"
@@ -23,12 +24,14 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: zandrel-check [--list] [--fix COPY.pov] [--] SCENE.pov\n"
+    "usage: zandrel-check [--list] [-L DIR]... [--fix COPY.pov] [--] SCENE.pov\n"
     "Reports, line by line, where the map zandrel writes differs from what the scene means:\n"
     "what it skips, what it reads out of step, what it converts that the scene does not show,\n"
     "and what the map compilers will not like. --list also names every object that converts\n"
-    "and the brush or entity of the map it becomes. --fix also writes COPY.pov, the scene with\n"
-    "every finding repaired that can be, each told of by a note; the scene is never changed.\n";
+    "and the brush or entity of the map it becomes. A file the scene includes is looked for in\n"
+    "the scene's folder, POV-Ray's include folder, then each -L DIR (--library-path DIR).\n"
+    "--fix also writes COPY.pov, the scene with every finding repaired that can be, each told\n"
+    "of by a note; the scene is never changed.\n";
 
 // The passes take turns: a pass runs until it is this many lines ahead of
 // the other or has this many findings waiting, which bounds the memory.
@@ -138,18 +141,34 @@ std::string reason_for_failure(const char* path)
 }
 
 // The command line's options and scene; an exit status when the run ends
-// here (help, or a command line that cannot be run).
+// here (help, or a command line that cannot be run). The folders of -L, as
+// POV-Ray's +L gives them, go into `library_paths`.
 struct check_request {
     bool list = false;
     const char* path = nullptr;
     const char* copy = nullptr;  // --fix COPY
 };
 
-std::optional<int> read_arguments(int argc, char* argv[], std::FILE* out, std::FILE* err, check_request& request)
+std::optional<int> read_arguments(int argc, char* argv[], std::FILE* out, std::FILE* err, check_request& request,
+                                  std::vector<std::filesystem::path>& library_paths)
 {
     bool options = true;  // until "--"
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
+        // "-L DIR", "-LDIR", "--library-path DIR", "--library-path=DIR".
+        if (options && (argument.starts_with("-L") || argument == "--library-path" ||
+                        argument.starts_with("--library-path="))) {
+            const bool joined = argument.size() > 2 && argument[1] == 'L';
+            const bool with_equals = argument.starts_with("--library-path=");
+            const char* folder = joined ? argv[i] + 2 : with_equals ? argv[i] + 15 : i + 1 < argc ? argv[++i] : nullptr;
+            if (folder == nullptr || *folder == '\0') {
+                const std::string option = argument.substr(0, argument[1] == 'L' ? 2 : 14);
+                std::fprintf(err, "zandrel-check: %s needs a folder\n%s", option.c_str(), usage);
+                return 2;
+            }
+            library_paths.push_back(file_path(folder));
+            continue;
+        }
         if (options && (argument == "--help" || argument == "-h")) {
             std::fputs(usage, out);
             return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 2;
@@ -502,8 +521,11 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
 int run_checker(int argc, char* argv[], std::FILE* out, std::FILE* err, std::vector<finding>* printed)
 {
     check_request request;
-    if (std::optional<int> status = read_arguments(argc, argv, out, err, request))
+    include_folders = {};
+    if (std::optional<int> status = read_arguments(argc, argv, out, err, request, include_folders.library_paths))
         return *status;
+    // Where POV-Ray, run from the scene's folder, looks first for what it includes.
+    include_folders.scene_folder = file_path(request.path).parent_path();
     // The file's name as the report shows it: control bytes escaped, so that a
     // finding stays one line.
     report_out r(out, shown_file_name(request.path), printed);

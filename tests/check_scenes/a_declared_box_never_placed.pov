@@ -15,7 +15,7 @@ box { // Floor
   translate  <0, 0, 0>
 }
 #declare Crate =
-box { // Crate
+box { // Crate // expect: declared_never_placed
   <0, 0, 0>, <64, 32, 16>
   texture {
     WALL_A
@@ -23,4 +23,4 @@ box { // Crate
   scale <1, 1, 1>
   rotate <0, 0, 0>
   translate  <0, 0, 0>
-} // expect scene: declared_never_placed
+}

@@ -15,7 +15,7 @@ box { // Floor
   translate  <0, 0, 0>
 }
 #declare Crate =
-box { // Crate
+box { // Crate // expect: declared_never_placed
   <0, 0, 0>, <64, 32, 16>
   texture {
     WALL_A
@@ -27,4 +27,4 @@ box { // Crate
 union { // G
   object { Crate } // expect: placement_of_declared_boxes
   translate <0, 128, 0>
-} // expect scene: declared_never_placed
+}

@@ -15,7 +15,7 @@ box { // Floor
   translate  <0, 0, 0>
 }
 #declare Crate =
-box { // Crate
+box { // Crate // expect: declared_never_placed
   <0, 0, 0>, <64, 32, 16>
   texture {
     WALL_A
@@ -24,4 +24,4 @@ box { // Crate
   rotate <0, 0, 0>
   translate  <0, 0, 0>
 }
-object { Crate translate <64, 0, 0> } // expect scene: declared_never_placed // expect: placement_of_declared_boxes
+object { Crate translate <64, 0, 0> } // expect: placement_of_declared_boxes

@@ -15,7 +15,7 @@ box { // Floor
   translate  <0, 0, 0>
 }
 #declare Lamp =
-light_source {   // Lamp
+light_source {   // Lamp // expect: declared_never_placed
   <0, 0, 64>
   color rgb <1, 1, 1>
-} // expect scene: declared_never_placed
+}

@@ -5,6 +5,7 @@
 
 #include "check/compare/comparisons.h"
 #include "check/findings/finding_parts.h"
+#include "check/findings/report.h"
 #include "check/compare/openers.h"
 #include "check/fix/repairs.h"
 #include "scan/scene_scan.h"
@@ -302,4 +303,95 @@ void report_group_transform(const group_transform& g, std::string_view line, con
         reached.push_back(part(part_id::light_source_count, members.lights));
     add(out, g.line, group_transform_not_carried, line, group_named(g.group), g.group_line, std::move(reached),
         several);
+}
+
+namespace {
+
+// "2 boxes ("Shelf" and "Crate")", "1 light source": what an included file
+// brings in of one kind, with the names of the first few.
+phrase placed_part(const placed_objects& p, part_id counted)
+{
+    phrase count = part(counted, p.count);
+    if (p.named == 0)
+        return count;
+    std::vector<phrase> names;
+    for (std::size_t i = 0; i < p.named; ++i)
+        names.push_back(part(part_id::quoted_text, p.names[i]));
+    if (p.count > static_cast<long>(p.named))
+        names.push_back(part(part_id::more_boxes, p.count - static_cast<long>(p.named)));
+    return part(part_id::counted_named, std::move(count), std::move(names));
+}
+
+// How the scene has what an include places, where the #include stands in a
+// directive block, or where some of it stands in one in the file.
+std::vector<phrase> include_context(const include_outcome& inc)
+{
+    switch (inc.flow) {
+    case flow_kind::condition: return {part(part_id::include_in_branch, inc.flow_directive, inc.flow_line)};
+    case flow_kind::loop: return {part(part_id::include_in_loop, inc.flow_directive, inc.flow_line)};
+    case flow_kind::macro: return {part(part_id::include_in_macro, inc.flow_directive, inc.flow_line)};
+    case flow_kind::left_out:
+    case flow_kind::none: break;
+    }
+    if (inc.perhaps)
+        return {part(part_id::include_perhaps)};
+    return no_part();
+}
+
+// Where a file was looked for: the choice of include_not_found's places.
+int places_looked_in(const include_outcome& inc)
+{
+    return (inc.installed ? 1 : 0) + (inc.library_paths ? 2 : 0);
+}
+
+}  // namespace
+
+void report_include(const include_outcome& inc, long line, findings_out& out)
+{
+    if (inc.reading == include_reading::not_found) {
+        add(out, line, include_not_found, inc.directive, inc.name, no_part(), places_looked_in(inc), no_part());
+        return;
+    }
+    if (inc.reading == include_reading::not_named) {
+        add(out, line, include_name_not_read, inc.directive, no_part(), inc.name);
+        return;
+    }
+    finding* told = nullptr;
+    if (inc.too_deep) {
+        std::vector<phrase> repeated;
+        if (!inc.repeated.empty())
+            repeated.push_back(part(part_id::include_comes_back, inc.repeated));
+        told = &add(out, line, include_nested_too_deep, inc.directive, most_nested_includes, std::move(repeated));
+    } else {
+        std::vector<phrase> placed;
+        constexpr std::array<part_id, 3> counted = {part_id::box_count, part_id::camera_count,
+                                                    part_id::light_source_count};
+        long all = 0;
+        for (std::size_t kind = 0; kind < inc.placed.size(); ++kind)
+            if (inc.placed[kind].count > 0) {
+                placed.push_back(placed_part(inc.placed[kind], counted[kind]));
+                all += inc.placed[kind].count;
+            }
+        if (all > 0)
+            told = &add(out, line, include_places_objects, inc.directive, std::move(placed),
+                        shown_file_name(inc.path), include_context(inc), all > 1);
+    }
+    if (inc.unread == include_reading::read)
+        return;
+    // The first file it brings in that could not be read, and how many more.
+    const std::string in = shown_file_name(inc.unread_in);
+    std::vector<phrase> more;
+    if (inc.more_unread > 0)
+        more.push_back(part(part_id::more_not_found, inc.more_unread));
+    finding note =
+        inc.unread == include_reading::not_found
+            ? make_finding(line, include_not_found, inc.directive, inc.unread_name,
+                           std::vector<phrase>{part(part_id::included_by, in, inc.unread_line)}, places_looked_in(inc),
+                           std::move(more))
+            : make_finding(line, include_name_not_read, inc.directive,
+                           std::vector<phrase>{part(part_id::included_file_at, in, inc.unread_line)}, inc.unread_name);
+    if (told != nullptr)
+        told->notes.push_back(std::move(note));
+    else
+        out.push_back(std::move(note));
 }

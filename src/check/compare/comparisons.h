@@ -51,6 +51,9 @@ void report_swallowed_boxes(const zandrel_record& z, const scene_reading& r, fin
 void report_stray(const stray_statement& s, std::string_view line, findings_out& out);
 // A shape other than a box, or an object { } placement.
 void report_other_object(const object_opening& o, std::string_view line, findings_out& out);
+// An #include at `line`: what POV-Ray places from the files it reads, which
+// the map lacks, or why they could not be weighed.
+void report_include(const include_outcome& inc, long line, findings_out& out);
 // Whether zandrel's second pass takes the camera or light source opened so as one.
 bool converts_entity(const object_opening& o, std::string_view line);
 // A camera or light source of the scene, as pass 1 sees it: one that does not

@@ -75,6 +75,7 @@ struct pass_state {
         std::string name;  // the declaration's
         long line;         // where it is declared
         phrase object;  // the first object of it zandrel converts, as named
+        long object_line;  // where that object opens
         bool placed_as_declared;
         declared_openers openers;  // the openers of what it converts, for --fix
     };

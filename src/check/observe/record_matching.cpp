@@ -108,7 +108,7 @@ void note_declared(pass_state& ps, const object_opening& o, phrase named, std::o
         }
     if (ps.declared_objects.size() == most_declared_objects)
         ps.declared_objects.pop_front();
-    ps.declared_objects.push_back({o.declared_as, o.declared_at, std::move(named), false, {}});
+    ps.declared_objects.push_back({o.declared_as, o.declared_at, std::move(named), o.line, false, {}});
     add_declared_opener(ps.declared_objects.back().openers, std::move(edit), why);
 }
 
@@ -222,6 +222,7 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
             }
         break;
     case scene_event::entity_done: break;
+    case scene_event::included: report_include(*e.include, e.line, out); break;
     }
 }
 
@@ -336,11 +337,13 @@ std::vector<finding> scene_findings()
             got.empty() ? part(part_id::finds_nothing) : part(part_id::map_gets_pieces, std::move(got)));
         return found;
     }
+    // Known only once the scene has ended, since a later use may place them;
+    // each at the line its object opens on.
     const auto& declared = pass_states[0].declared_objects;
     for (const auto& d : declared) {
         if (d.placed_as_declared)
             continue;
-        finding& f = add(found, 0, finding_id::declared_never_placed, d.object, d.name, d.line);
+        finding& f = add(found, d.object_line, finding_id::declared_never_placed, d.object, d.name, d.line);
         // A name declared again: which declaration a use takes is not weighed here.
         if (std::count_if(declared.begin(), declared.end(), [&](const auto& e) { return e.name == d.name; }) > 1)
             f.no_fix.push_back(part(part_id::declared_again, d.name));

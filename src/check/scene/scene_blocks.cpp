@@ -101,13 +101,39 @@ void note_declared_number(scene_reading& r, std::size_t i)
     scene_value value;
     if (end > i + 1 && end < r.tokens.size())
         value = evaluate(r.text, r.tokens, i + 1, end);
-    bool certain = true;
-    for (const auto& d : s.directives)
+    bool certain = !s.context_perhaps;
+    bool in_macro = false;
+    for (const auto& d : s.directives) {
         certain = certain && d.flow == flow_kind::none;
+        in_macro = in_macro || d.flow == flow_kind::macro;
+    }
+    // An included file's macro keeps its locals to itself.
+    if (r.including != nullptr && s.declare_local && in_macro)
+        return;
     declare_number(s.declare_name, certain && value.known && value.size == 1, value.v[0]);
 }
 
 // ---- directives ------------------------------------------------------------
+
+// A condition written as arithmetic, "(0 + 1)", "(-Width)", "(2 * 0.5 - 1)",
+// all on the directive's line: whether its value, worked out as the scene's
+// other expressions are, is other than 0; -1 when it is not known here.
+int worked_out_condition(const scene_reading& r, std::size_t i)
+{
+    const std::vector<scene_token>& t = r.tokens;
+    if (i + 1 >= t.size() || !is_symbol(t[i + 1], '('))
+        return -1;
+    int depth = 0;
+    for (std::size_t at = i + 1; at < t.size(); ++at) {
+        if (is_symbol(t[at], '(')) {
+            ++depth;
+        } else if (is_symbol(t[at], ')') && --depth == 0) {
+            const scene_value v = evaluate(r.text, t, i + 2, at);
+            return !v.known || v.size != 1 ? -1 : v.v[0] == 0 ? 0 : 1;
+        }
+    }
+    return -1;
+}
 
 // Whether the condition of an #if written "(0)", "(1)", "(true)", "(off)"...
 // holds: 1 it does, 0 it does not, -1 not known here. `i` is the directive.
@@ -119,12 +145,12 @@ int condition_at(const scene_reading& r, std::size_t i)
     const bool sign = k < t.size() && (is_symbol(t[k], '-') || is_symbol(t[k], '+'));
     k += sign;
     if (k + 1 >= t.size() || !is_symbol(t[i + 1], '(') || !is_symbol(t[k + 1], ')'))
-        return -1;
+        return worked_out_condition(r, i);
     const std::string_view v = token_text(r.text, t[k]);
     if (t[k].kind == token_kind::number)
         return number_value(v) == 0 ? 0 : 1;
     if (t[k].kind != token_kind::word || sign)
-        return -1;
+        return worked_out_condition(r, i);
     if (const double* value = declared_number(v))
         return *value == 0 ? 0 : 1;
     if (same_word(v, "true"sv) || same_word(v, "on"sv) || same_word(v, "yes"sv))
@@ -134,24 +160,36 @@ int condition_at(const scene_reading& r, std::size_t i)
     return -1;
 }
 
-// #ifdef (NAME), #ifndef (NAME): whether NAME is declared before in this
-// scene; -1 when it is not, for an include file may declare it.
+// Whether NAME is declared before the line being read: 1 it is, 0 it is
+// not, -1 not known here. An included file sees the names of the files that
+// include it.
+int name_declared(const scene_reading& r, std::string_view name)
+{
+    bool known = true;
+    for (const scene_reading* at = &r; at != nullptr; at = at->including) {
+        const state& s = *at->inner;
+        for (const auto& d : s.declarations)
+            if (d.name == name)
+                return 1;
+        if (!s.included_names.empty())
+            if (auto it = s.included_names.find(std::string(name)); it != s.included_names.end())
+                return it->second ? 1 : -1;
+        // A file included before that could not be read may declare it, and
+        // so may a declaration too far back to be kept.
+        known = known && !s.includes_unread && s.declarations_dropped == 0;
+    }
+    return known ? 0 : -1;
+}
+
+// #ifdef (NAME), #ifndef (NAME): whether NAME is declared before.
 int declared_at(const scene_reading& r, std::size_t i, bool defined)
 {
-    const state& s = *r.inner;
     const std::vector<scene_token>& t = r.tokens;
     if (i + 3 >= t.size() || !is_symbol(t[i + 1], '(') || t[i + 2].kind != token_kind::word ||
         !is_symbol(t[i + 3], ')'))
         return -1;
-    const std::string_view name = token_text(r.text, t[i + 2]);
-    for (const auto& d : s.declarations)
-        if (d.name == name)
-            return defined ? 1 : 0;
-    // Not declared here: nor anywhere, unless a file included before may
-    // declare it, or a declaration too far back to be kept did.
-    if (!s.includes_seen && s.declarations_dropped == 0)
-        return defined ? 0 : 1;
-    return -1;
+    const int declared = name_declared(r, token_text(r.text, t[i + 2]));
+    return declared == -1 ? -1 : (declared == 1) == defined ? 1 : 0;
 }
 
 flow_kind branch_of(int holds)
@@ -207,11 +245,13 @@ void follow_directive(scene_reading& r, std::size_t i, std::string_view d)
     } else if (same_word(d, "#while"sv) || same_word(d, "#for"sv)) {
         open(flow_kind::loop);
     } else if (same_word(d, "#macro"sv)) {
+        if (r.including != nullptr)
+            note_included_macro(r, i);
         open(flow_kind::macro);
     } else if (same_word(d, "#else"sv) || same_word(d, "#elseif"sv)) {
         follow_branch(r, i, d);
     } else if (same_word(d, "#include"sv)) {
-        s.includes_seen = true;
+        read_include(r, i);
     } else if (same_word(d, "#end"sv)) {
         if (s.directives_dropped > 0)
             --s.directives_dropped;
@@ -564,7 +604,8 @@ std::size_t read_directive(scene_reading& r, std::size_t i)
         s.declare_directive = false;
         return past;
     }
-    s.declare_directive = same_word(d, "#declare"sv) || same_word(d, "#local"sv);
+    s.declare_local = same_word(d, "#local"sv);
+    s.declare_directive = same_word(d, "#declare"sv) || s.declare_local;
     s.declare_name.clear();
     s.declaring = 0;
     return i + 1;
@@ -588,7 +629,7 @@ bool read_declaration(scene_reading& r, std::size_t i)
         s.declarations.pop_front();
         ++s.declarations_dropped;
     }
-    s.declarations.push_back({s.declare_name, r.line, 0});
+    s.declarations.push_back({s.declare_name, r.line, 0, declaration_made(s), s.declare_local});
     s.declaring = s.declarations_dropped + s.declarations.size();
     return true;
 }
@@ -619,6 +660,18 @@ std::size_t read_token(scene_reading& r, std::size_t i)
 }
 
 }  // namespace
+
+state::made_kind declaration_made(const state& s)
+{
+    state::made_kind made = s.context_perhaps ? state::made_kind::perhaps : state::made_kind::certain;
+    for (const auto& d : s.directives) {
+        if (d.flow == flow_kind::left_out)
+            return state::made_kind::not_made;
+        if (d.flow != flow_kind::none)
+            made = state::made_kind::perhaps;
+    }
+    return made;
+}
 
 void read_structure(scene_reading& r)
 {

@@ -34,12 +34,25 @@ bool text_follows(scene_reading& r, std::size_t after, std::size_t got)
     return false;
 }
 
+// An included file is read as POV-Ray reads it: a Ctrl-Z is a blank, and a
+// CR alone ends a line as a line feed does (one before a line feed is the
+// line end's own; one that ends the chunk read stays a blank).
+void read_as_povray(char* text, std::size_t length)
+{
+    char* const end = text + length;
+    for (char* at = text; (at = static_cast<char*>(std::memchr(at, 26, static_cast<std::size_t>(end - at))));)
+        *at = ' ';
+    for (char* at = text; (at = static_cast<char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at))));)
+        if (++at < end && *at != '\n')
+            at[-1] = '\n';
+}
+
 bool fill(scene_reading& r)
 {
     if (r.at_end || r.failed)
         return false;
     std::size_t got = 0;
-    if (!read_at(r.file, r.place, r.buffer.data(), read_chunk, got)) {
+    if (!read_at(r.file, r.place, r.buffer.data(), r.buffer.size() - read_slack, got)) {
         r.failed = true;
         return false;
     }
@@ -49,6 +62,10 @@ bool fill(scene_reading& r)
     if (got == 0) {
         r.at_end = true;
         return false;
+    }
+    if (r.including != nullptr) {
+        read_as_povray(r.buffer.data(), got);
+        return true;
     }
     if (const void* ctrl_z = std::memchr(r.buffer.data(), 26, got)) {
         // The scene ends here, as it does for zandrel.
@@ -375,7 +392,7 @@ void read_line(scene_reading& r)
         note_comments(r, depth_before);
     }
     r.text = first_part;
-    if (r.full && (box_line || s.box_open))
+    if (r.full && (box_line || s.box_open) && r.including == nullptr)
         r.recent_texts[static_cast<std::size_t>(r.line) % r.recent_texts.size()].assign(r.text.substr(0, 255));
     if (s.box_open && r.line - s.box.box.opening.line >= most_block_lines) {
         s.box.box.complete = false;
@@ -396,7 +413,7 @@ void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& s
     close_scene_reading(r);
     r.file = scene;
     r.place = start;
-    r.buffer.assign(read_chunk + read_slack, '\0');
+    r.buffer.assign((r.including != nullptr ? include_read_chunk : read_chunk) + read_slack, '\0');
     r.pos = r.end = 0;
     r.at_end = r.failed = false;
     r.full = full;
@@ -415,7 +432,7 @@ void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& s
     r.text_after_ctrl_z = false;
     r.utf8_mark = false;
     r.inner = new scene_reading::state();
-    if (full)
+    if (full && r.including == nullptr)
         forget_declared_numbers();
 }
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "check/scene/scene_structure.h"
@@ -22,6 +23,9 @@
 // where the buffer ends.
 inline constexpr std::size_t read_chunk = 64 * 1024;
 inline constexpr std::size_t read_slack = 16;
+// An included file, whose files may nest 31 deep, in smaller ones: it is
+// read for its structure only.
+inline constexpr std::size_t include_read_chunk = 8 * 1024;
 // A line is read token by token in parts of this size (a token across the
 // edge of two parts is read as two); its first part is kept as its text.
 inline constexpr std::size_t line_part = 4096;
@@ -29,6 +33,9 @@ inline constexpr std::size_t line_part = 4096;
 inline constexpr long most_block_lines = 64;
 inline constexpr std::size_t most_depth = 256;
 inline constexpr std::size_t most_declarations = 4096;
+// The names included files declare that are kept; beyond them any name may
+// be declared.
+inline constexpr std::size_t most_included_names = 4096;
 
 enum class block_role : std::uint8_t { object, texture, inner };
 
@@ -73,12 +80,19 @@ struct scene_reading::state {
     followed_entity entity;
     // After "#declare NAME =": the next object opened is that declaration.
     bool declare_directive = false;
+    bool declare_local = false;  // it is "#local"
     std::string declare_name;
     std::size_t declaring = 0;  // 1 + the index of the declaration being made
+    // Whether a declaration takes effect where it stands: for certain, only
+    // where a condition not known here decides (a loop, a macro, such a
+    // branch), or not (a branch left out).
+    enum class made_kind : std::uint8_t { certain, perhaps, not_made };
     struct declaration {
         std::string name;
         long line;
         int boxes;
+        made_kind made = made_kind::certain;
+        bool local = false;
     };
     std::deque<declaration> declarations;
     std::size_t declarations_dropped = 0;
@@ -92,7 +106,16 @@ struct scene_reading::state {
         bool taken = false;  // and one of which held
     };
     std::vector<directive_block> directives;
-    bool includes_seen = false;  // an #include came before: it may declare any name
+    // The names the files included so far declare, true for those declared
+    // for certain; and whether an #include came that could not be read,
+    // which may declare any name.
+    std::unordered_map<std::string, bool> included_names;
+    bool includes_unread = false;
+    // In an included file's reading: the #include stands where what the file
+    // places is declared, not placed, or where a condition not known here
+    // decides; the files it includes in turn inherit both.
+    bool context_declared = false;
+    bool context_perhaps = false;
     long directives_dropped = 0;  // opened beyond most_depth
     // The last block closed at the top level, for a statement after it that
     // stands outside any object; told once until another object opens.
@@ -231,6 +254,18 @@ void carry_word(scene_reading& r, std::size_t begin, std::size_t end, bool alone
 
 // Pass 1: the whole structure of the line's tokens.
 void read_structure(scene_reading& r);
+
+// Whether a declaration at the line being read takes effect.
+state::made_kind declaration_made(const state& s);
+
+// ---- included files (scene_includes.cpp) ------------------------------------
+
+// The #include at tokens[i] of a pass 1 reading: the file it names is found
+// and read for what POV-Ray places from it and the names it declares; the
+// scene's own reading hands the pass what it found.
+void read_include(scene_reading& r, std::size_t i);
+// "#macro NAME" at tokens[i] of an included file: a name it declares.
+void note_included_macro(scene_reading& r, std::size_t i);
 
 // A group's own transform statement at the line being read.
 void emit_group_move(scene_reading& r, transform_kind kind, const written_value* argument);

@@ -193,10 +193,51 @@ struct stray_statement {
     group_kind closed_group = group_kind::none;
 };
 
+// How an included file was read: whole, or not, because no file of its name
+// is found, its name is not a string written out, or it lies deeper than
+// POV-Ray includes files.
+enum class include_reading : std::uint8_t { read, not_found, not_named, too_deep };
+// POV-Ray's own limit: 31 files included one in another.
+inline constexpr std::size_t most_nested_includes = 31;
+
+// Objects of one kind that POV-Ray places from an included file: how many,
+// and the names of the first few that have one.
+struct placed_objects {
+    long count = 0;
+    std::array<std::string, 3> names;
+    std::size_t named = 0;
+};
+
+// An #include of the scene, weighed as POV-Ray reads it: the file found as
+// POV-Ray finds it, what POV-Ray places from it and from the files it
+// includes in turn, and the first of those that could not be read.
+struct include_outcome {
+    std::string directive;  // the directive and its argument, as written
+    include_reading reading = include_reading::read;
+    std::string name;  // the file's name as written, or the argument when it is not a string
+    std::string path;  // the file read, as the report shows it
+    std::array<placed_objects, 3> placed;  // boxes, cameras, light sources
+    bool perhaps = false;  // some stand where a condition not known here decides
+    // The directive block the #include stands in, if it matters.
+    flow_kind flow = flow_kind::none;
+    long flow_line = 0;
+    std::string flow_directive;
+    // The files it includes in turn: the first not read, where, and how many more.
+    include_reading unread = include_reading::read;
+    std::string unread_name;
+    std::string unread_in;
+    long unread_line = 0;
+    long more_unread = 0;
+    bool too_deep = false;
+    std::string repeated;  // too deep: a file the chain opens again, if one
+    bool library_paths = false;  // folders were given with -L
+    bool installed = false;      // POV-Ray's own include folder was looked in
+};
+
 // What the reading hands a pass. The pointers and the line's text are valid
 // while the sink runs.
 struct scene_event {
-    enum kind_of { opened, group_closed, box_done, entity_done, group_moved, outside } kind;
+    enum kind_of { opened, group_closed, box_done, entity_done, group_moved, outside, included } kind;
     long line = 0;  // what the event is about: the opening line, or the transform's
     std::string_view line_text{};  // the text of the line it was found on
     const object_opening* opening = nullptr;
@@ -204,6 +245,7 @@ struct scene_event {
     const entity_block* entity = nullptr;
     const group_transform* moved = nullptr;
     const stray_statement* stray = nullptr;
+    const include_outcome* include = nullptr;
 };
 using scene_sink = void (*)(const scene_event&);
 
@@ -227,6 +269,11 @@ struct scene_reading {
     // The scene's file, which the checker opened and closes, read at `place`
     // through a buffer of its own.
     std::FILE* file = nullptr;
+    // For an included file, the reading of the file that includes it: its
+    // names are the included file's too, and the file is read as POV-Ray
+    // reads it, not as zandrel does (a Ctrl-Z is a blank, a CR alone ends
+    // a line).
+    const scene_reading* including = nullptr;
     std::fpos_t place{};
     std::vector<char> buffer;
     std::size_t pos = 0, end = 0;

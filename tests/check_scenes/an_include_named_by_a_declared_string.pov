@@ -1,0 +1,20 @@
+#declare Parts = "parts.inc";
+#include Parts // expect: include_name_not_read
+camera {  // Camera01
+  location  <0, -96, 40>
+  direction <0, 1.5, 0>
+  up <0, 0, 1>
+  right <1.33333, 0, 0>
+  look_at <0, 0, 32>
+}
+#ifndef (USE_DOOR)
+box { // Floor // expect: in_unknown_branch
+  <-64, -64, -16>, <64, 64, 0>
+  texture {
+    FLOOR_1
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, 0, 0>
+}
+#end

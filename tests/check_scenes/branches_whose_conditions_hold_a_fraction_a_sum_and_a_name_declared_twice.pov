@@ -1,0 +1,51 @@
+camera {  // Camera01
+  location  <0, -96, 40>
+  direction <0, 1.5, 0>
+  up <0, 0, 1>
+  right <1.33333, 0, 0>
+  look_at <0, 0, 32>
+}
+box { // Floor
+  <-64, -64, -16>, <64, 64, 0>
+  texture {
+    FLOOR_1
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, 0, 0>
+}
+#if (0.5)
+box { // Half
+  <0, 0, 0>, <64, 32, 16>
+  texture {
+    WALL_A
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, 0, 0>
+}
+#end
+#if (0 + 1)
+box { // Sum
+  <0, 0, 0>, <64, 32, 16>
+  texture {
+    WALL_A
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, 0, 0>
+}
+#end
+#declare Doors = 0;
+#declare Doors = 1;
+#if (Doors)
+box { // Door
+  <0, 0, 0>, <64, 32, 16>
+  texture {
+    WALL_A
+  }
+  scale <1, 1, 1>
+  rotate <0, 0, 0>
+  translate  <0, 0, 0>
+}
+#end
