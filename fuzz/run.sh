@@ -16,7 +16,7 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDe
   -DZANDREL_FUZZ=ON -DZANDREL_TESTS=OFF >/dev/null
 cmake --build "$build" -j
 
-for target in conversion scan input check; do
+for target in conversion scan input check fix; do
   fuzzer="$build/fuzz/fuzz_$target"
   artifacts="$build/artifacts/$target"
   mkdir -p "$artifacts"

@@ -33,12 +33,14 @@ TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
     };
     const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
     const std::string usage =
-        "usage: zandrel-check [--list] [-L DIR]... [--] SCENE.pov\n"
+        "usage: zandrel-check [--list] [-L DIR]... [--fix COPY.pov] [--] SCENE.pov\n"
         "Reports, line by line, where the map zandrel writes differs from what the scene means:\n"
         "what it skips, what it reads out of step, what it converts that the scene does not show,\n"
         "and what the map compilers will not like. --list also names every object that converts\n"
         "and the brush or entity of the map it becomes. A file the scene includes is looked for in\n"
-        "the scene's folder, POV-Ray's include folder, then each -L DIR (--library-path DIR).\n";
+        "the scene's folder, POV-Ray's include folder, then each -L DIR (--library-path DIR).\n"
+        "--fix also writes COPY.pov, the scene with every finding repaired that can be, each told\n"
+        "of by a note; the scene is never changed.\n";
     report help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, usage);
@@ -54,6 +56,8 @@ TEST(check, the_command_line_and_scenes_that_cannot_be_checked)
         {{"--fast", "scene.pov"}, "zandrel-check: unknown option --fast\n" + usage},
         {{"-x.pov"}, "zandrel-check: unknown option -x.pov\n" + usage},
         {{"a.pov", "b.pov"}, "zandrel-check: one scene at a time\n" + usage},
+        {{"scene.pov", "--fix"}, "zandrel-check: --fix needs the name of the copy to write\n" + usage},
+        {{"--fix", "a.pov", "--fix", "b.pov", "scene.pov"}, "zandrel-check: one copy at a time\n" + usage},
         {{"scene.pov", "-L"}, "zandrel-check: -L needs a folder\n" + usage},
         {{"-L", "", "scene.pov"}, "zandrel-check: -L needs a folder\n" + usage},
         {{"--library-path="}, "zandrel-check: --library-path needs a folder\n" + usage},
@@ -436,5 +440,16 @@ TEST(check, memory_does_not_grow_with_the_scene)
         GTEST_SKIP() << "this system does not report another program's peak memory";
     EXPECT_LT(test::peak_memory_kib(dir, "many.pov", CHECK_BIN, {}) - small, 2048);
     EXPECT_LT(test::peak_memory_kib(dir, "long_line.pov", CHECK_BIN, {}) - small, 1024);
+    // --fix, whatever the number of repairs and the length of the lines it copies.
+    std::string repaired;
+    for (int i = 0; i < 20000; ++i)
+        repaired += good_box + "/*\n" + good_box + "*/\n";
+    test::write_file(dir.file("repaired.pov"), repaired);
+    long fixing_small = test::peak_memory_kib(dir, "small.pov", CHECK_BIN, {"--fix", "small-fixed.pov"});
+    EXPECT_LT(test::peak_memory_kib(dir, "repaired.pov", CHECK_BIN, {"--fix", "repaired-fixed.pov"}) - fixing_small,
+              2048);
+    EXPECT_LT(test::peak_memory_kib(dir, "long_line.pov", CHECK_BIN, {"--fix", "long-fixed.pov"}) - fixing_small,
+              1024);
+    EXPECT_EQ(test::count(test::read_file(dir.file("repaired-fixed.pov")), "\n box { // Floor"), 20000u);
     EXPECT_LT(test::peak_memory_kib(dir, "includes.pov", CHECK_BIN, {}) - small, 2048);
 }

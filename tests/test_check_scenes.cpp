@@ -59,7 +59,7 @@ TEST(check_scenes, each_finding_stands_at_the_line_that_expects_it)
 }
 
 // A new kind of finding comes with a scene that shows it. The notes of
-// --list are shown by the tests of --list; no scene is known to reach the
+// --list are shown by the tests of --list, those of --fix by its tests; no scene is known to reach the
 // texture word read in step and lost without a line out of step, which
 // stands for what the other texture findings leave, nor an opener found
 // nowhere else, which stands for what the other phantom findings leave.
@@ -69,8 +69,9 @@ TEST(check_scenes, every_kind_of_finding_has_a_scene)
     for (const auto& file : scene_files())
         for (const std::string& place : read_annotations(read_file(utf8(file))).expected)
             expected.insert(place.substr(place.find(' ') + 1));
-    const std::set<std::string> elsewhere = {"list_box", "list_player_start", "list_light", "texture_word_lost",
-                                             "phantom_in_comment_or_string"};
+    const std::set<std::string> elsewhere = {"list_box",          "list_player_start", "list_light",
+                                             "texture_word_lost", "phantom_in_comment_or_string",
+                                             "repaired",          "not_repaired"};
     for (std::size_t id = 0; id < finding_kinds(); ++id) {
         const std::string name(name_of(static_cast<finding_id>(id)));
         EXPECT_NE(expected.count(name) + elsewhere.count(name), 0u) << name;

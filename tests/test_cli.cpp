@@ -410,20 +410,22 @@ struct other_drive_letter {
 };
 #endif
 
-// The map path naming the scene itself would empty the scene before it is
-// read: it is refused like a map that cannot be opened, and the scene stays.
-// The scene and the map are compared as the open files they are, so every
-// way of reaching one file counts.
-TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept)
-{
+// Every way of naming the file scene.pov of a scratch folder that a map, or
+// the checker's repaired copy, must not take; each makes what it needs in
+// the folder and gives the name, or "" where this system has no such name.
+struct name_of_the_scene {
+    const char* name;
+    std::function<std::string(const test::scratch_dir&)> path;
+    bool must_be_had = false;  // else the row is left out, saying why
+};
+
 #ifdef _WIN32
-    std::list<other_drive_letter> letters;  // made by a row, removed when the test ends
+std::vector<name_of_the_scene> names_of_the_scene(std::list<other_drive_letter>& letters)
+#else
+std::vector<name_of_the_scene> names_of_the_scene()
 #endif
-    struct {
-        const char* name;
-        std::function<std::string(const test::scratch_dir&)> map;  // empty: not to be had here
-        bool must_be_had = false;  // else the test is skipped, saying why
-    } cases[] = {
+{
+    return {
         {"the same path", [](auto&) { return "scene.pov"; }},
         {"the same path through ./", [](auto&) { return "./scene.pov"; }},
         {"another spelling",
@@ -446,29 +448,73 @@ TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept
          [&letters](const auto& dir) { return letters.emplace_back(dir, "scene.pov").path; }, true},
 #endif
     };
+}
+
+// Runs `attempt` with each name of the scene that this system has, in a
+// folder of its own holding the scene.
+void for_each_name_of_the_scene(const std::function<void(const test::scratch_dir&, const std::string&)>& attempt)
+{
+#ifdef _WIN32
+    std::list<other_drive_letter> letters;  // made by a row, removed when the test ends
+    const std::vector<name_of_the_scene> cases = names_of_the_scene(letters);
+#else
+    const std::vector<name_of_the_scene> cases = names_of_the_scene();
+#endif
     std::string not_here;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::scratch_dir dir;
         write_scene(dir);
-        std::string map = c.map(dir);
-        if (map.empty()) {
+        std::string name = c.path(dir);
+        if (name.empty()) {
             if (c.must_be_had)
                 not_here += std::string(not_here.empty() ? "" : "; ") + c.name;
             else
                 std::cout << "not on this system: " << c.name << "\n";
             continue;
         }
-        test::run_result result = test::run_binary(dir, {"scene.pov", map});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, banner + input_ok + "Error opening output file.\n" + syntax);
-        EXPECT_EQ(result.err, "zandrel: " + map + ": is the scene itself\n");
-        EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
+        attempt(dir, name);
     }
     if (!not_here.empty())
         GTEST_SKIP() << "no other drive letter for the scene's folder (DefineDosDeviceW failed, and this is not Wine "
                         "with Z: for the Unix root): "
                      << not_here;
+}
+
+// The map path naming the scene itself would empty the scene before it is
+// read: it is refused like a map that cannot be opened, and the scene stays.
+// The scene and the map are compared as the open files they are, so every
+// way of reaching one file counts.
+TEST(command_line, a_map_path_that_names_the_scene_is_refused_and_the_scene_kept)
+{
+    for_each_name_of_the_scene([](const test::scratch_dir& dir, const std::string& map) {
+        test::run_result result = test::run_binary(dir, {"scene.pov", map});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, banner + input_ok + "Error opening output file.\n" + syntax);
+        EXPECT_EQ(result.err, "zandrel: " + map + ": is the scene itself\n");
+        EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
+    });
+}
+
+// The checker's repaired copy is never the scene either, by the same rule:
+// refused before anything is written, no file made beside it, the scene as
+// it was.
+TEST(command_line, a_repaired_copy_that_names_the_scene_is_refused_and_the_scene_kept)
+{
+    for_each_name_of_the_scene([](const test::scratch_dir& dir, const std::string& copy) {
+        std::set<std::filesystem::path> before;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            before.insert(entry.path().filename());
+        test::run_result result = test::run_program(dir, CHECK_BIN, {"--fix", copy, "scene.pov"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "zandrel-check: " + copy + ": is the scene itself\n");
+        EXPECT_EQ(test::read_file(dir.file("scene.pov")), one_box_scene);
+        std::set<std::filesystem::path> after;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            after.insert(entry.path().filename());
+        EXPECT_EQ(after, before);
+    });
 }
 
 // Scenes and maps in folders with blanks and letters beyond ASCII, as

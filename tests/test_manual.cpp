@@ -264,6 +264,6 @@ TEST(manual, is_installed_with_the_program)
     test::run_result converter = test::run_program(prefix, test::utf8(prefix.path / "bin/zandrel"), {});
     EXPECT_NE(converter.out.find("Syntax: ZANDREL <input.pov> <output.map>"), std::string::npos);
     test::run_result checker = test::run_program(prefix, test::utf8(prefix.path / "bin/zandrel-check"), {"--help"});
-    EXPECT_EQ(checker.out.rfind("usage: zandrel-check [--list] [-L DIR]... [--] SCENE.pov\n", 0), 0u);
+    EXPECT_EQ(checker.out.rfind("usage: zandrel-check [--list] [-L DIR]... [--fix COPY.pov] [--] SCENE.pov\n", 0), 0u);
 }
 #endif

@@ -7,6 +7,7 @@
 #include "check/findings/finding_parts.h"
 #include "check/findings/report.h"
 #include "check/compare/openers.h"
+#include "check/fix/repairs.h"
 #include "scan/scene_scan.h"
 
 namespace {
@@ -86,8 +87,9 @@ phrase piece_part(piece_start start)
 
 void report_phantom_in_block(const zandrel_record& z, long block_line, findings_out& out)
 {
-    add(out, z.line(), phantom_in_inner_block, part(part_id::phantom_head, object_named(z), choice_of(z.kind)),
-        block_line);
+    repair_not_taken(add(out, z.line(), phantom_in_inner_block,
+                         part(part_id::phantom_head, object_named(z), choice_of(z.kind)), block_line),
+                     z, false);
 }
 
 void report_phantom(const zandrel_record& z, const scene_reading& r, findings_out& out)
@@ -95,17 +97,20 @@ void report_phantom(const zandrel_record& z, const scene_reading& r, findings_ou
     const object_choice kind = choice_of(z.kind);
     phrase head = part(part_id::phantom_head, object_named(z), kind);
     if (const long comment_line = comment_around(r, z.line()); comment_line != 0)
-        add(out, z.line(), phantom_in_block_comment, std::move(head), comment_line);
+        repair_not_taken(add(out, z.line(), phantom_in_block_comment, std::move(head), comment_line), z, true);
     else if (!z.first().starts_line)
-        add(out, z.line(), phantom_in_line_piece, std::move(head), kind, piece_part(piece_start_of(r, z.line(), z.first().column)));
+        repair_not_taken(add(out, z.line(), phantom_in_line_piece, std::move(head), kind,
+                             piece_part(piece_start_of(r, z.line(), z.first().column))),
+                         z, true);
     else
-        add(out, z.line(), phantom_in_comment_or_string, std::move(head));
+        add(out, z.line(), phantom_in_comment_or_string, std::move(head))
+            .no_fix.push_back(part(part_id::stands_in_what_is_not_known));
 }
 
 namespace {
 
 // An object that stands in a directive block: `what` names it.
-void add_flow_context(findings_out& out, long line, const object_opening& o, phrase what)
+finding* add_flow_context(findings_out& out, long line, const object_opening& o, phrase what)
 {
     finding_id id = in_left_out_branch;
     switch (o.flow) {
@@ -113,9 +118,9 @@ void add_flow_context(findings_out& out, long line, const object_opening& o, phr
     case flow_kind::condition: id = in_unknown_branch; break;
     case flow_kind::loop: id = in_loop; break;
     case flow_kind::macro: id = in_macro; break;
-    case flow_kind::none: return;
+    case flow_kind::none: return nullptr;
     }
-    add(out, line, id, std::move(what), o.flow_directive, o.flow_line);
+    return &add(out, line, id, std::move(what), o.flow_directive, o.flow_line);
 }
 
 }  // namespace
@@ -124,9 +129,12 @@ void report_box_context(const zandrel_record& z, const object_opening& o, findin
 {
     // A declared box outside any directive block is told where no placement
     // leaves it as declared (scene_findings).
-    if (o.flow != flow_kind::none)
-        add_flow_context(out, z.line(), o, object_named(z));
-    else if (o.hole_of != 0)
+    if (o.flow != flow_kind::none) {
+        finding* f = add_flow_context(out, z.line(), o, object_named(z));
+        // What a branch the scene leaves out holds, zandrel is kept from taking.
+        if (f != nullptr && o.flow == flow_kind::left_out)
+            repair_not_taken(*f, z, false);
+    } else if (o.hole_of != 0)
         add(out, z.line(), box_in_hole, object_named(z), o.hole_index, o.hole_of);
     else if (o.intersection_of != 0)
         add(out, z.line(), box_in_intersection, object_named(z), o.intersection_of);
@@ -192,13 +200,17 @@ void report_lost_box(const object_opening& o, std::string_view line, const zandr
     if (o.line == 1 && utf8_mark && o.first_on_line) {
         if (auto mark = byte_order_mark("\xEF\xBB\xBF" + std::string(line))) {
             mark->line = o.line;
+            if (mark->id == finding_id::utf8_mark)
+                repair_mark(*mark, choose_box);
             out.push_back(std::move(*mark));
         }
         return;
     }
     if (o.first_on_line) {
-        if (auto miss = near_miss_opener(line, 0, o.line))
+        if (auto miss = near_miss_opener(line, 0, o.line)) {
+            repair_near_miss(*miss, line, o, choose_box);
             out.push_back(std::move(*miss));
+        }
         else
             add(out, o.line, box_not_an_opener, shown_opener(line));
         return;
@@ -255,20 +267,25 @@ void report_entity_context(const object_opening& o, std::string_view line, findi
     const object_choice kind = camera ? choose_camera : choose_light;
     const bool converted = converts_entity(o, line);
     if (o.flow != flow_kind::none && converted) {
-        add_flow_context(out, o.line, o, entity_named(line, o, kind));
+        finding* f = add_flow_context(out, o.line, o, entity_named(line, o, kind));
+        if (f != nullptr && o.flow == flow_kind::left_out)
+            repair_entity_not_taken(*f, o, line);
         return;
     }
     // One that converts where it is declared is told with the scene's
-    // findings, unless a use leaves it as declared.
-    if (!o.declared_as.empty())
+    // findings, unless a use leaves it as declared; one in a branch the scene
+    // leaves out that zandrel does not take is what the scene means.
+    if (!o.declared_as.empty() || o.flow == flow_kind::left_out)
         return;
     if (o.first_on_line) {
         // A line that begins with it opens it for zandrel only in the exact
         // form: else it is a near miss.
         if (converted)
             return;
-        if (auto miss = near_miss_opener(line, 1, o.line))
+        if (auto miss = near_miss_opener(line, 1, o.line)) {
+            repair_near_miss(*miss, line, o, kind);
             out.push_back(std::move(*miss));
+        }
         else
             add(out, o.line, camera ? camera_not_an_opener : light_not_an_opener, shown_opener(line));
         return;

@@ -76,11 +76,45 @@ struct finding_arg {
     ~finding_arg();
 };
 
+// A change of the scene's text that removes a finding's cause, as a
+// compiler's fix-it: lines `first` to `last` replaced by `lines` (each
+// without its line end; `last` one before `first` puts them in before line
+// `first`), or, `in_line`, the bytes of line `first` from `column` on, which
+// must begin with `was`, replaced by `now`, the line's own end kept.
+struct scene_edit {
+    long first = 0;
+    long last = 0;
+    std::vector<std::string> lines;
+    bool in_line = false;
+    std::size_t column = 0;
+    std::string was, now;
+    // A column not known where the finding is made: the first place after
+    // the line's first piece where zandrel begins a piece of it (a multiple
+    // of 255) and `was` stands.
+    static constexpr std::size_t at_a_piece = static_cast<std::size_t>(-1);
+};
+
+// What the lines after an edited opener must be for the repair to hold: a
+// record in the modeller's layout, which zandrel then reads as written.
+enum class record_after : std::uint8_t { any, box, camera, light };
+
+// A finding's repair: made where the finding is made, applied by --fix in
+// one place (check/fix/copy_writer) when the finding is printed.
+struct repair {
+    std::vector<scene_edit> edits;  // in line order, none on another's lines
+    record_after record = record_after::any;
+    phrase said;  // what its note "repaired: ..." says
+};
+
 struct finding {
     finding_id id{};
     long line = 0;  // the scene line it is about; 0 for the whole scene
     std::vector<finding_arg> args;
     std::vector<finding> notes;  // related lines, printed right after it
+    // Its repair, if it has one; else, when one was looked for but cannot be
+    // written, why not (a phrase).
+    std::vector<repair> fix;
+    std::vector<phrase> no_fix;
 
     finding();
     finding(finding_id id, long line, std::vector<finding_arg> args);

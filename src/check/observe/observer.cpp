@@ -14,6 +14,7 @@
 #include "check/findings/finding_parts.h"
 #include "check/observe/observer_state.h"
 #include "check/compare/openers.h"
+#include "check/fix/repairs.h"
 #include "check/observe/records.h"
 #include "check/scene/scene_structure.h"
 #include "common/observe.h"
@@ -199,8 +200,11 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
         std::string first_line(sample, std::min<std::size_t>(got, 258));
         std::string rest = first_line.rfind("\xEF\xBB\xBF", 0) == 0 ? first_line.substr(3) : std::string();
         if (utf16 || (!rest.empty() && (opens_camera(rest.c_str()) || opens_light_source(rest.c_str()))))
-            if (auto mark = byte_order_mark(first_line))
+            if (auto mark = byte_order_mark(first_line)) {
+                if (mark->id == finding_id::utf8_mark)
+                    repair_mark(*mark, opens_camera(rest.c_str()) ? choose_camera : choose_light);
                 pass_states[0].findings.push_back(std::move(*mark));
+            }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/compare/comparisons.h"
+#include "check/fix/repairs.h"
 #include "check/observe/observer.h"
 #include "check/observe/records.h"
 #include "check/scene/scene_structure.h"
@@ -76,6 +77,7 @@ struct pass_state {
         phrase object;  // the first object of it zandrel converts, as named
         long object_line;  // where that object opens
         bool placed_as_declared;
+        declared_openers openers;  // the openers of what it converts, for --fix
     };
     std::deque<declared_object> declared_objects;
 };

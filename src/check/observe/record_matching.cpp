@@ -6,6 +6,7 @@
 #include "check/findings/finding_parts.h"
 #include "check/observe/observer_state.h"
 #include "check/compare/openers.h"
+#include "check/fix/repairs.h"
 
 // ---- findings in line order ---------------------------------------------
 
@@ -98,14 +99,19 @@ constexpr std::size_t most_declared_objects = 4096;
 
 // An object zandrel converts where its declaration stands, `named` as the
 // report names it; the first of a declaration of several boxes stands for all.
-void note_declared(pass_state& ps, const object_opening& o, phrase named)
+// `edit` keeps zandrel from taking its opener, where it can be written.
+void note_declared(pass_state& ps, const object_opening& o, phrase named, std::optional<scene_edit> edit,
+                   const phrase& why)
 {
-    for (const auto& d : ps.declared_objects)
-        if (d.name == o.declared_as && d.line == o.declared_at)
+    for (auto& d : ps.declared_objects)
+        if (d.name == o.declared_as && d.line == o.declared_at) {
+            add_declared_opener(d.openers, std::move(edit), why);
             return;
+        }
     if (ps.declared_objects.size() == most_declared_objects)
         ps.declared_objects.pop_front();
-    ps.declared_objects.push_back({o.declared_as, o.declared_at, std::move(named), o.line, false});
+    ps.declared_objects.push_back({o.declared_as, o.declared_at, std::move(named), o.line, false, {}});
+    add_declared_opener(ps.declared_objects.back().openers, std::move(edit), why);
 }
 
 // A use of declared objects that leaves them as declared, "object { NAME }"
@@ -127,9 +133,15 @@ void take_box_opening(pass_state& ps, const object_opening& o, std::string_view 
     if (tracked_record* t = record_at(ps, o.line, o.column)) {
         t->matched = true;
         t->opening = o;
-        if (!o.declared_as.empty() && o.flow == flow_kind::none)
-            note_declared(ps, o, object_named(t->z));
-        else
+        if (!o.declared_as.empty() && o.flow == flow_kind::none) {
+            const read_piece& p = t->z.first();
+            phrase why;
+            std::size_t length = 254;
+            if (p.starts_line && p.text().ends_with('\n'))
+                length = p.length - 1 - (p.length > 1 && p.chars[p.length - 2] == '\r');
+            note_declared(ps, o, object_named(t->z),
+                          not_taken_edit(p.line, p.starts_line ? 0 : p.column, length, t->z.kind, false, why), why);
+        } else
             report_box_context(t->z, o, out);
         if (!o.followed) {
             // A box inside another one's block: its lines are not followed.
@@ -139,7 +151,8 @@ void take_box_opening(pass_state& ps, const object_opening& o, std::string_view 
             count_group_member(ps, t->z);
     } else if (const zandrel_record* reader = reader_of(ps, o.line)) {
         report_lost_box(o, line, reader, ps.scene.utf8_mark, out);
-    } else if (o.declared_as.empty()) {
+    } else if (o.declared_as.empty() && o.flow != flow_kind::left_out) {
+        // One in a branch the scene leaves out is no box of the scene either.
         report_lost_box(o, line, nullptr, ps.scene.utf8_mark, out);
     }
 }
@@ -159,8 +172,12 @@ void take_entity_opening(pass_state& ps, const object_opening& o, std::string_vi
     if (!o.declared_as.empty() && o.flow == flow_kind::none && converts_entity(o, line)) {
         const object_choice kind = o.kind == object_kind::camera ? choose_camera : choose_light;
         std::string name = object_name(line);
+        phrase why;
         note_declared(ps, o,
-                      name.empty() ? part(part_id::object_kind, kind) : part(part_id::object_named, kind, std::move(name)));
+                      name.empty() ? part(part_id::object_kind, kind) : part(part_id::object_named, kind, std::move(name)),
+                      not_taken_edit(o.line, o.column % 255 == 0 ? o.column : 0, line.size(),
+                                     o.kind == object_kind::camera ? opener::camera : opener::light_source, false, why),
+                      why);
         return;
     }
     report_entity_context(o, line, out);
@@ -336,9 +353,17 @@ std::vector<finding> scene_findings()
     }
     // Known only once the scene has ended, since a later use may place them;
     // each at the line its object opens on.
-    for (const auto& d : pass_states[0].declared_objects)
-        if (!d.placed_as_declared)
-            add(found, d.object_line, finding_id::declared_never_placed, d.object, d.name, d.line);
+    const auto& declared = pass_states[0].declared_objects;
+    for (const auto& d : declared) {
+        if (d.placed_as_declared)
+            continue;
+        finding& f = add(found, d.object_line, finding_id::declared_never_placed, d.object, d.name, d.line);
+        // A name declared again: which declaration a use takes is not weighed here.
+        if (std::count_if(declared.begin(), declared.end(), [&](const auto& e) { return e.name == d.name; }) > 1)
+            f.no_fix.push_back(part(part_id::declared_again, d.name));
+        else
+            repair_declared(f, d.openers, d.name);
+    }
     if (counts.brushes == 0)
         add(found, 0, finding_id::no_brushes);
     if (counts.player_starts == 0)

@@ -1,0 +1,74 @@
+// --fix: the repaired copy, written as the report is made. It reads the one
+// open scene at a place of its own and copies every line that needs no
+// repair byte for byte, its line end included; a finding's repair is applied
+// when the finding is printed, which is in line order, so the copy is never
+// more than the lines before the repair being applied ahead of the report,
+// and holds no more of the scene than a buffer and the few lines a repair
+// looks at. Repairs of the findings about the whole scene, printed last, are
+// applied by a second copy, from the first, when they fall on lines the
+// first has passed.
+//
+// A repair is complete when its finding is printed: the findings of a line
+// come when its record is compared, and the report prints a finding only
+// once no finding still to come can be about an earlier line. So a repair
+// may begin at its finding's line or later, or before it within the lines
+// of its own record (none of which a finding printed before it repairs); a
+// repair that begins on a line the copy has passed overlaps one before it,
+// and is not applied: its warning stays.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/findings/findings.h"
+
+// Starts the copy of the scene open as `scene`, read from `start` on, as
+// `name`. The replacement lines end in `line_end`. False, with the reason,
+// when the copy's name is refused or no file can be made beside it.
+bool open_copy(const char* name, std::FILE* scene, const std::fpos_t& start, std::string_view line_end,
+               std::FILE* report, std::string& reason);
+bool copy_open();
+
+// For a warning about to be printed: its repair applied if it has one and
+// can be, and the note that tells of it (repaired, or not repaired and why)
+// put in `note`; false when there is nothing to tell.
+bool apply_fix(finding& f, finding& note);
+
+// Repairs of findings about the whole scene, once every line finding is
+// printed: each finding's note in `notes`, by its place, where it has one
+// (notes[i].line < 0: none).
+void apply_scene_fixes(std::vector<finding>& found, std::vector<finding>& notes);
+
+// The rest of the scene copied and the copy closed, under the name of its
+// own that `made` gives, where it can be checked again. False, with the
+// reason, when it could not be written whole: it is then removed.
+bool complete_copy(std::string& made, std::string& reason);
+// The completed copy put in place under its name; false, with the reason,
+// and the copy removed, when the system refuses: nothing is then left under
+// the copy's name that was not there before.
+bool put_copy_in_place(std::string& reason);
+// Leaves the copy unmade, removing what was written of it.
+void abandon_copy();
+
+// Repairs whose first line lies from `from` to `to` are not applied: the
+// copy checked again with them had a warning of a kind the report has not,
+// at line `because`. Set for the copy opened last.
+struct held_back {
+    long from, to, because;
+};
+void hold_back(const std::vector<held_back>& windows);
+// How many repairs with edits of the scene's text were applied.
+long edits_applied();
+
+// What the copy got: the scene's lines repaired, and the warnings printed
+// with no repair applied.
+long lines_repaired();
+long findings_left();
+// Counts lines that the file's own repairs changed before the report began.
+void add_lines_repaired(long lines);
+
+// The line end most of the scene's lines have in these first bytes of it:
+// "\r\n" or "\n", and "\r\n" where neither stands.
+std::string_view majority_line_end(std::string_view sample);

@@ -1,0 +1,445 @@
+// zandrel-check --fix: the repaired copy and what the report says of it,
+// on the checker's own test scenes and on small scenes that show each rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "check/findings/findings.h"
+#include "check/findings/report.h"
+#include "check/fix/copy_writer.h"
+#include "check_support.h"
+#include "support.h"
+
+using namespace test;
+
+namespace {
+
+// The scene's lines, each with its line end.
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t feed = text.find('\n', at);
+        std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
+        out.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+struct fixed {
+    report r;
+    std::string copy;  // the copy's bytes; empty if none was made
+    bool made = false;
+};
+
+// --fix on `scene`, as scene.pov, into fixed.pov; the report names them so.
+fixed fix(const std::string& scene, const std::vector<std::string>& options = {})
+{
+    scratch_dir dir;
+    write_file(dir.file("scene.pov"), scene);
+    std::vector<std::string> words = options;
+    words.insert(words.end(), {"--fix", dir.file("fixed.pov"), dir.file("scene.pov")});
+    fixed f{run_with(words), "", false};
+    for (std::string* text : {&f.r.out, &f.r.err}) {
+        replace_all(*text, dir.file("fixed.pov"), "fixed.pov");
+        replace_all(*text, dir.file("scene.pov"), "scene.pov");
+    }
+    f.made = std::filesystem::exists(dir.path / "fixed.pov");
+    if (f.made)
+        f.copy = read_file(dir.file("fixed.pov"));
+    // Nothing is left beside the copy, and the scene is as it was.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path))
+        ++files;
+    EXPECT_EQ(files, f.made ? 2u : 1u);
+    EXPECT_EQ(read_file(dir.file("scene.pov")), scene);
+    return f;
+}
+
+// The kinds of warning in a report, and those at a line.
+std::set<finding_id> warning_kinds(const report& r)
+{
+    std::set<finding_id> kinds;
+    for (const finding& f : r.findings)
+        if (f.is_warning())
+            kinds.insert(f.id);
+    return kinds;
+}
+
+// What a repair may bring to light in the copy that the scene's report could
+// not have: the map compilers' view of a brush, or a map without one, where
+// an object the scene does not have is no longer converted.
+const std::set<finding_id> told_of_what_the_copy_lacks = {finding_id::no_brushes, finding_id::no_player_start};
+
+// The lines a repair applied changed, by the finding's own repair.
+std::set<long> repaired_lines(const report& r)
+{
+    std::set<long> lines;
+    for (const finding& f : r.findings) {
+        bool applied = false;
+        for (const finding& note : f.notes)
+            applied = applied || note.id == finding_id::repaired;
+        if (applied && !f.fix.empty())
+            for (const scene_edit& e : f.fix.front().edits)
+                for (long line = e.first; line <= std::max(e.first, e.last); ++line)
+                    lines.insert(line);
+    }
+    return lines;
+}
+
+std::vector<std::filesystem::path> test_scenes()
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(to_path(ZANDREL_SOURCE "/tests/check_scenes")))
+        if (entry.path().extension() == ".pov")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+// Every test scene through --fix: the report is the scene's, each repaired
+// finding followed by its note; the copy checked again has none of the
+// findings repaired and no kind of warning the scene's report did not have;
+// every line no repair changed is the scene's, byte for byte; the exit
+// status is 0 exactly when no warning is left.
+TEST(fix, every_test_scene_repaired_keeps_its_other_lines_and_loses_the_findings_repaired)
+{
+    std::size_t with_repairs = 0;
+    for (const auto& file : test_scenes()) {
+        const std::string name = utf8(file.filename());
+        SCOPED_TRACE(name);
+        const std::string scene = read_annotations(read_file(utf8(file))).scene;
+        const report plain = check(scene);
+        fixed f = fix(scene);
+        ASSERT_TRUE(f.made) << f.r.err;
+        EXPECT_EQ(f.r.err, "");
+        // Without the notes of --fix, the report is the one without it.
+        std::string report_without_notes;
+        long repaired = 0, left = 0;
+        for (const std::string& line : lines_of(f.r.out)) {
+            const bool note = line.find(": note: repaired: ") != std::string::npos ||
+                              line.find(": note: not repaired: ") != std::string::npos;
+            repaired += line.find(": note: repaired: ") != std::string::npos;
+            if (!note && line.find(" repaired, ") == std::string::npos)
+                report_without_notes += line;
+        }
+        for (const finding& w : f.r.findings) {
+            bool applied = false;
+            for (const finding& note : w.notes)
+                applied = applied || note.id == finding_id::repaired;
+            left += w.is_warning() && !applied;
+        }
+        const bool file_repaired = f.r.out.find("line ends of a CR alone written") != std::string::npos ||
+                                   f.r.out.find("Ctrl-Z character") != std::string::npos;
+        // The last line counts them.
+        const std::size_t changed = repaired_lines(f.r).size();
+        if (!file_repaired) {
+            EXPECT_EQ(report_without_notes, plain.out);
+            EXPECT_EQ(lines_of(f.r.out).back(), "scene.pov: " + std::to_string(changed) +
+                                                    (changed == 1 ? " line" : " lines") + " repaired, " +
+                                                    std::to_string(left) + (left == 1 ? " finding" : " findings") +
+                                                    " left; the copy is fixed.pov\n");
+        }
+        EXPECT_EQ(f.r.status, left == 0 ? 0 : 1);
+        with_repairs += repaired > 0;
+
+        const report again = check(f.copy);
+        for (const finding& w : f.r.findings) {
+            bool applied = false;
+            for (const finding& note : w.notes)
+                applied = applied || note.id == finding_id::repaired;
+            if (!applied || w.line == 0)
+                continue;
+            for (const finding& a : again.findings)
+                EXPECT_FALSE(a.id == w.id && a.line == w.line) << name_of(w.id) << " at " << w.line << "\n" << again.out;
+        }
+        const std::set<finding_id> had = warning_kinds(f.r);
+        for (finding_id kind : warning_kinds(again))
+            EXPECT_TRUE(had.count(kind) != 0 || told_of_what_the_copy_lacks.count(kind) != 0)
+                << name_of(kind) << "\n" << again.out;
+        if (f.r.status == 0) {
+            for (finding_id kind : warning_kinds(again))
+                EXPECT_TRUE(told_of_what_the_copy_lacks.count(kind) != 0) << name_of(kind) << "\n" << again.out;
+        }
+        if (!file_repaired) {
+            const std::vector<std::string> a = lines_of(scene), b = lines_of(f.copy);
+            ASSERT_EQ(a.size(), b.size());
+            const std::set<long> edited = repaired_lines(f.r);
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                if (edited.count(static_cast<long>(i + 1)) == 0)
+                    EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
+                else
+                    EXPECT_NE(a[i], b[i]) << "line " << i + 1;
+            }
+        }
+    }
+    EXPECT_GE(with_repairs, 10u);
+}
+
+// The repairs of the scenes of this table, whole: the report and the copy.
+TEST(fix, repairs_of_openers_and_of_the_file_give_the_copy_and_the_report_expected)
+{
+    const std::string crate_lines = "  <0, 0, 0>, <32, 32, 32>\n  texture {\n    CRATE\n  }\n  scale <1, 1, 1>\n"
+                                    "  rotate <0, 0, 0>\n  translate  <64, 0, 0>\n}\n";
+    const std::string not_an_opener =
+        "\"Box { //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (box in small "
+        "letters); this box is skipped\n";
+    const std::string no_brushes = "scene.pov: warning: the map gets no brushes: no line opens a box with \"box { //\" "
+                                   "or \"  box { //\", and map compilers fail on an empty world\n";
+    struct {
+        const char* name;
+        std::string scene;
+        std::string copy;
+        std::string report;
+        int status;
+    } cases[] = {
+        {"an opener in capitals before a record in the modeller's layout", good_camera + "Box { // Crate\n" + crate_lines,
+         good_camera + "box { // Crate\n" + crate_lines,
+         "scene.pov:8: warning: " + not_an_opener +
+             "scene.pov:8: note: repaired: the opener written \"box { // Crate\", as zandrel reads it, the object's "
+             "name kept\n" +
+             no_brushes + "scene.pov:8: note: repaired: the box repaired here gives the copy's map its brush\n" +
+             "scene.pov: 0 brushes, 1 player start, 0 lights; 2 warnings\n"
+             "scene.pov: 1 line repaired, 0 findings left; the copy is fixed.pov\n",
+         0},
+        {"the same before a record with a line more", good_camera + "Box { // Crate\n  // the crate\n" + crate_lines,
+         good_camera + "Box { // Crate\n  // the crate\n" + crate_lines,
+         "scene.pov:8: warning: " + not_an_opener +
+             "scene.pov:8: note: not repaired: the box's other lines are not in the modeller's layout, so zandrel "
+             "would not read them as the scene means\n" +
+             no_brushes + "scene.pov: 0 brushes, 1 player start, 0 lights; 2 warnings\n" +
+             "scene.pov: 0 lines repaired, 2 findings left; the copy is fixed.pov\n",
+         1},
+        {"a light in a comment, the scene's lines ending in CR LF",
+         crlf(good + "/*\n" + lamp + "*/\n"), crlf(good + "/*\n ") + crlf(lamp.substr(0, lamp.size()) + "*/\n"),
+         "scene.pov:18: warning: light source \"Lamp\" becomes a light, but the scene has no light source here: it "
+         "stands inside the comment that opens on line 17\n"
+         "scene.pov:18: note: repaired: the opener indented by one blank, so that zandrel does not take it; POV-Ray "
+         "reads the line as before\n"
+         "scene.pov: 1 brush, 1 player start, 1 light; 1 warning\n"
+         "scene.pov: 1 line repaired, 0 findings left; the copy is fixed.pov\n",
+         0},
+        {"a Ctrl-Z between two letters of a comment, and a light after it",
+         good + "// the end\x1Aof it\n" + lamp, good + "// the end of it\n" + lamp,
+         "scene.pov:17: warning: a Ctrl-Z character (byte 26) on this line ends the scene for zandrel: nothing after it "
+         "is read\n"
+         "scene.pov:17: note: repaired: 1 Ctrl-Z character taken out (POV-Ray reads one as a blank), so that zandrel "
+         "reads the whole scene\n"
+         "scene.pov: 1 brush, 1 player start, 0 lights; 1 warning\n"
+         "scene.pov: 1 line repaired, 0 findings left; the copy is fixed.pov\n",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixed f = fix(c.scene);
+        EXPECT_EQ(f.r.out, c.report);
+        EXPECT_EQ(f.r.err, "");
+        EXPECT_EQ(f.r.status, c.status);
+        EXPECT_EQ(f.copy, c.copy);
+    }
+}
+
+// Lines ended by a CR alone: the copy ends them as most of the scene's other
+// lines end, CR LF where none does, and is then repaired like any other
+// scene, its findings at the lines an editor shows.
+TEST(fix, a_scene_of_cr_line_ends_is_repaired_as_it_reads_with_them_made)
+{
+    std::string scene = good_camera + "Box { // Crate\n  <0, 0, 0>, <32, 32, 32>\n  texture {\n    CRATE\n  }\n"
+                                      "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <64, 0, 0>\n}\n";
+    std::string expected = scene;
+    replace_all(expected, "Box { //", "box { //");
+    replace_all(scene, "\n", "\r");
+    fixed f = fix(scene);
+    EXPECT_EQ(f.copy, crlf(expected));
+    EXPECT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_NE(f.r.out.find("scene.pov:8: note: repaired: the opener written \"box { // Crate\""), std::string::npos)
+        << f.r.out;
+    EXPECT_NE(f.r.out.find("scene.pov: note: repaired: the 16 line ends of a CR alone written as CR LF"),
+              std::string::npos)
+        << f.r.out;
+    // What zandrel makes of the scene as it is: the camera opens its first piece.
+    EXPECT_NE(f.r.out.find("scene.pov: 0 brushes, 1 player start, 0 lights; 3 warnings\n"), std::string::npos) << f.r.out;
+    EXPECT_EQ(lines_of(f.r.out).back(), "scene.pov: 17 lines repaired, 0 findings left; the copy is fixed.pov\n");
+    EXPECT_EQ(check(f.copy).status, 0);
+}
+
+namespace {
+
+finding warning_with(long line, std::vector<scene_edit> edits)
+{
+    finding f = make_finding(line, finding_id::box_not_an_opener, "x");
+    repair r;
+    r.edits = std::move(edits);
+    r.said = part(part_id::plain, "done");
+    f.fix.push_back(std::move(r));
+    return f;
+}
+
+scene_edit replacing(long first, long last, std::vector<std::string> lines)
+{
+    scene_edit e;
+    e.first = first;
+    e.last = last;
+    e.lines = std::move(lines);
+    return e;
+}
+
+scene_edit changing(long line, std::size_t column, std::string was, std::string now)
+{
+    scene_edit e;
+    e.first = e.last = line;
+    e.in_line = true;
+    e.column = column;
+    e.was = std::move(was);
+    e.now = std::move(now);
+    return e;
+}
+
+}  // namespace
+
+// The copy writer on its own: repairs in the order their findings come, a
+// replacement in the given line end, a change inside a line keeping its own,
+// an insertion; one that overlaps a repair before it, or finds its line
+// otherwise, is not applied and says why; a repair of a finding about the
+// whole scene on a line the copy has passed is applied by a second copy.
+TEST(fix, the_copy_writer_applies_repairs_in_line_order_and_refuses_an_overlap)
+{
+    scratch_dir dir;
+    write_file(dir.file("scene.pov"), "a\r\nb\r\nc\r\nd\r\ne\nf");
+    std::FILE* scene = std::fopen(dir.file("scene.pov").c_str(), "rb");
+    ASSERT_NE(scene, nullptr);
+    std::fpos_t start;
+    ASSERT_EQ(std::fgetpos(scene, &start), 0);
+    std::string reason;
+    ASSERT_TRUE(open_copy(dir.file("fixed.pov").c_str(), scene, start, "\r\n", stdout, reason)) << reason;
+    struct {
+        finding f;
+        std::string note;
+    } steps[] = {
+        {warning_with(2, {replacing(2, 3, {"B"})}), "2 repaired repaired: done"},
+        {warning_with(3, {changing(3, 0, "c", "C")}), "3 not_repaired not repaired: its lines overlap those of a repair before it, which stays"},
+        {warning_with(4, {replacing(4, 3, {"x", "y"})}), "4 repaired repaired: done"},
+        {warning_with(5, {changing(5, 0, "z", "Z")}), "5 not_repaired not repaired: line 5 no longer holds \"z\""},
+        {warning_with(6, {changing(6, 1, "", "!")}), "6 repaired repaired: done"},
+    };
+    for (auto& step : steps) {
+        finding note;
+        ASSERT_TRUE(apply_fix(step.f, note));
+        EXPECT_EQ(std::to_string(note.line) + " " + std::string(name_of(note.id)) + " " + rendered(note), step.note);
+    }
+    std::vector<finding> last = {warning_with(0, {changing(1, 0, "a", "A")})};
+    std::vector<finding> notes;
+    apply_scene_fixes(last, notes);
+    EXPECT_EQ(notes[0].id, finding_id::repaired);
+    EXPECT_EQ(notes[0].line, 1);
+    std::string made;
+    ASSERT_TRUE(complete_copy(made, reason)) << reason;
+    EXPECT_EQ(edits_applied(), 4);
+    ASSERT_TRUE(put_copy_in_place(reason)) << reason;
+    std::fclose(scene);
+    EXPECT_EQ(read_file(dir.file("fixed.pov")), "A\r\nB\r\nx\r\ny\r\nd\r\ne\nf!");
+    EXPECT_EQ(lines_repaired(), 6);
+    EXPECT_EQ(findings_left(), 2);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path))
+        ++files;
+    EXPECT_EQ(files, 2u);
+}
+
+// The copy's name: refused where it names no plain file; a copy that cannot
+// be written whole leaves the file of that name as it was and nothing beside
+// it; one that can replaces it.
+TEST(fix, a_copy_is_put_in_place_only_whole)
+{
+    scratch_dir dir;
+    write_file(dir.file("scene.pov"), good);
+    std::filesystem::create_directory(dir.path / "folder");
+    struct {
+        std::string copy;
+        std::string err;
+    } refused[] = {
+        {dir.file("folder"), "zandrel-check: DIR/folder: is a directory\n"},
+        {dir.file("missing/fixed.pov"), "zandrel-check: DIR/missing/fixed.pov: cannot be made: No such file or directory\n"},
+#ifndef _WIN32
+        {"/dev/null", "zandrel-check: /dev/null: is not a plain file, and the copy is made beside it and put in its place\n"},
+#endif
+    };
+    for (const auto& c : refused) {
+        report r = run_with({"--fix", c.copy, dir.file("scene.pov")});
+        replace_all(r.err, utf8(dir.path), "DIR");
+        replace_all(r.err, "\\", "/");
+        EXPECT_EQ(r.status, 2) << c.copy;
+        EXPECT_EQ(r.out, "") << c.copy;
+        EXPECT_EQ(r.err, c.err);
+    }
+    // An old copy is replaced whole.
+    write_file(dir.file("fixed.pov"), "old");
+    report r = run_with({"--fix", dir.file("fixed.pov"), dir.file("scene.pov")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("fixed.pov")), good);
+#ifndef _WIN32
+    // A copy the system will not take whole (a file-size limit): the old one stays.
+    std::string big;
+    for (int i = 0; i < 2000; ++i)
+        big += good_box;
+    write_file(dir.file("big.pov"), big);
+    test::run_result limited =
+        test::run_shell(dir, "trap '' XFSZ; ulimit -f 64; '" CHECK_BIN "' --fix fixed.pov big.pov");
+    EXPECT_EQ(limited.status, 2);
+    EXPECT_EQ(limited.err, "zandrel-check: fixed.pov: cannot be written: File too large\n");
+    EXPECT_EQ(read_file(dir.file("fixed.pov")), good);
+    // The copy is not the report's own file either.
+    test::run_result into_report = test::run_shell(dir, "'" CHECK_BIN "' --fix stdout.txt scene.pov");
+    EXPECT_EQ(into_report.status, 2);
+    EXPECT_EQ(into_report.err, "zandrel-check: stdout.txt: is the file the report is written to\n");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path))
+        ++files;
+    EXPECT_EQ(files, 4u);  // scene, folder, fixed and big
+#endif
+}
+
+// The README's example of --fix, on the scene of the usual mistakes: its
+// report, and the two lines the copy changes.
+TEST(fix, the_mistakes_example_repaired_as_the_readme_shows)
+{
+    const std::string scene = read_file(ZANDREL_EXAMPLES "/mistakes.pov");
+    fixed f = fix(scene);
+    std::string out = f.r.out;
+    replace_all(out, "scene.pov", "examples/mistakes.pov");
+    replace_all(out, "fixed.pov", "mistakes-fixed.pov");
+    EXPECT_EQ(f.r.status, 1);
+    std::string block = "    $ zandrel-check --fix mistakes-fixed.pov examples/mistakes.pov\n";
+    for (const std::string& line : lines_of(out))
+        block += "    " + line;
+    EXPECT_NE(read_file(ZANDREL_SOURCE "/README.md").find(block), std::string::npos) << out;
+    std::string expected = scene;
+    replace_all(expected, "camera { // Camera01\n", "camera {  // Camera01\n");
+    replace_all(expected, "Box { // Floor\n", "box { // Floor\n");
+    EXPECT_EQ(f.copy, expected);
+    EXPECT_EQ(check(f.copy).status, 1);
+}
+
+// --fix with --list: the notes of both, each where it belongs.
+TEST(fix, works_with_list)
+{
+    fixed f = fix(good + "/*\n" + lamp + "*/\n", {"--list"});
+    EXPECT_EQ(f.r.out, "scene.pov:1: note: camera \"Camera01\" becomes player start 1, entity 2 of the map, at 0 -96 40\n"
+                       "scene.pov:8: note: box \"Floor\" becomes brush 1 (map lines 4-11)\n"
+                       "scene.pov:18: warning: light source \"Lamp\" becomes a light, but the scene has no light source "
+                       "here: it stands inside the comment that opens on line 17\n"
+                       "scene.pov:18: note: repaired: the opener indented by one blank, so that zandrel does not take "
+                       "it; POV-Ray reads the line as before\n"
+                       "scene.pov:18: note: light source \"Lamp\" becomes light 1, entity 3 of the map, at 0 0 64 with "
+                       "brightness 500\n"
+                       "scene.pov: 1 brush, 1 player start, 1 light; 1 warning\n"
+                       "scene.pov: 1 line repaired, 0 findings left; the copy is fixed.pov\n");
+    EXPECT_EQ(f.r.status, 0);
+}
