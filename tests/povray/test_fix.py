@@ -128,6 +128,17 @@ def error_lines(error, scene):
     return {int(n) for n in re.findall(r"line (\d+)", str(error))}
 
 
+def repaired_lines(report):
+    """The scene's lines the report's repairs changed: each note's line, and
+    where a note names the lines it wrote anew ("(lines 22 to 30)"), all of them."""
+    lines = set()
+    for line, said in re.findall(r":(\d+): note: repaired: (.*)", report):
+        lines.add(int(line))
+        for first, last in re.findall(r"\(lines (\d+) to (\d+)\)", said):
+            lines.update(range(int(first), int(last) + 1))
+    return lines
+
+
 class Fix(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -145,8 +156,7 @@ class Fix(unittest.TestCase):
             write_bytes(scene, with_gamma(text))
             status, report = fix(scene, copy)
             if "note: repaired: " in report:
-                lines = {int(n) for n in re.findall(r":(\d+): note: repaired: ", report)}
-                cls.repaired[name] = (scene, copy, status, lines)
+                cls.repaired[name] = (scene, copy, status, repaired_lines(report))
         with concurrent.futures.ThreadPoolExecutor(6) as runs:
             cls.scenes = {name: runs.submit(cls.compare_copy, scene, copy)
                           for name, (scene, copy, _, _) in cls.repaired.items()}
