@@ -92,6 +92,63 @@ std::set<long> repaired_lines(const report& r)
     return lines;
 }
 
+// The edits of the repairs applied, in line order.
+std::vector<scene_edit> applied_edits(const report& r)
+{
+    std::vector<scene_edit> edits;
+    for (const finding& f : r.findings) {
+        bool applied = false;
+        for (const finding& note : f.notes)
+            applied = applied || note.id == finding_id::repaired;
+        if (applied && !f.fix.empty())
+            edits.insert(edits.end(), f.fix.front().edits.begin(), f.fix.front().edits.end());
+    }
+    std::stable_sort(edits.begin(), edits.end(), [](const scene_edit& a, const scene_edit& b) { return a.first < b.first; });
+    return edits;
+}
+
+std::string without_line_end(std::string line)
+{
+    if (line.ends_with('\n'))
+        line.pop_back();
+    if (line.ends_with('\r'))
+        line.pop_back();
+    return line;
+}
+
+// The copy is the scene with those edits made: a line changed in itself
+// differs from the scene's, lines replaced are the edit's own, and every
+// other line is the scene's, byte for byte, its line end included.
+void expect_scene_with_edits(const std::string& scene, const std::string& copy, const std::vector<scene_edit>& edits)
+{
+    const std::vector<std::string> a = lines_of(scene), b = lines_of(copy);
+    std::size_t in_copy = 0;
+    long line = 1;
+    auto copied_to = [&](long last) {
+        for (; line <= last && line <= static_cast<long>(a.size()); ++line, ++in_copy) {
+            ASSERT_LT(in_copy, b.size()) << "line " << line;
+            EXPECT_EQ(a[static_cast<std::size_t>(line - 1)], b[in_copy]) << "line " << line;
+        }
+    };
+    for (const scene_edit& e : edits) {
+        copied_to(e.first - 1);
+        if (e.in_line) {
+            ASSERT_LT(in_copy, b.size());
+            EXPECT_NE(a[static_cast<std::size_t>(line - 1)], b[in_copy]) << "line " << line;
+            ++line;
+            ++in_copy;
+            continue;
+        }
+        for (const std::string& text : e.lines) {
+            ASSERT_LT(in_copy, b.size()) << "line " << line;
+            EXPECT_EQ(without_line_end(b[in_copy++]), text) << "line " << line;
+        }
+        line = e.last + 1;
+    }
+    copied_to(static_cast<long>(a.size()));
+    EXPECT_EQ(in_copy, b.size());
+}
+
 std::vector<std::filesystem::path> test_scenes()
 {
     std::vector<std::filesystem::path> files;
@@ -168,17 +225,8 @@ TEST(fix, every_test_scene_repaired_keeps_its_other_lines_and_loses_the_findings
             for (finding_id kind : warning_kinds(again))
                 EXPECT_TRUE(told_of_what_the_copy_lacks.count(kind) != 0) << name_of(kind) << "\n" << again.out;
         }
-        if (!file_repaired) {
-            const std::vector<std::string> a = lines_of(scene), b = lines_of(f.copy);
-            ASSERT_EQ(a.size(), b.size());
-            const std::set<long> edited = repaired_lines(f.r);
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                if (edited.count(static_cast<long>(i + 1)) == 0)
-                    EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
-                else
-                    EXPECT_NE(a[i], b[i]) << "line " << i + 1;
-            }
-        }
+        if (!file_repaired)
+            expect_scene_with_edits(scene, f.copy, applied_edits(f.r));
     }
     EXPECT_GE(with_repairs, 10u);
 }
@@ -186,8 +234,8 @@ TEST(fix, every_test_scene_repaired_keeps_its_other_lines_and_loses_the_findings
 // The repairs of the scenes of this table, whole: the report and the copy.
 TEST(fix, repairs_of_openers_and_of_the_file_give_the_copy_and_the_report_expected)
 {
-    const std::string crate_lines = "  <0, 0, 0>, <32, 32, 32>\n  texture {\n    CRATE\n  }\n  scale <1, 1, 1>\n"
-                                    "  rotate <0, 0, 0>\n  translate  <64, 0, 0>\n}\n";
+    const std::string without_turn = "  <0, 0, 0>, <32, 32, 32>\n  texture {\n    CRATE\n  }\n  scale <1, 1, 1>\n";
+    const std::string crate_lines = without_turn + "  rotate <0, 0, 0>\n  translate  <64, 0, 0>\n}\n";
     const std::string not_an_opener =
         "\"Box { //\" is not a box opener: it must begin \"box { //\", or \"  box { //\" inside a group (box in small "
         "letters); this box is skipped\n";
@@ -209,11 +257,22 @@ TEST(fix, repairs_of_openers_and_of_the_file_give_the_copy_and_the_report_expect
              "scene.pov: 0 brushes, 1 player start, 0 lights; 2 warnings\n"
              "scene.pov: 1 line repaired, 0 findings left; the copy is fixed.pov\n",
          0},
-        {"the same before a record with a line more", good_camera + "Box { // Crate\n  // the crate\n" + crate_lines,
+        {"the same before a record with a comment line in it, written anew, the comment above it",
          good_camera + "Box { // Crate\n  // the crate\n" + crate_lines,
+         good_camera + "// the crate\nbox { // Crate\n" + crate_lines,
          "scene.pov:8: warning: " + not_an_opener +
-             "scene.pov:8: note: not repaired: the box's other lines are not in the modeller's layout, so zandrel "
-             "would not read them as the scene means\n" +
+             "scene.pov:8: note: repaired: the box written anew as one record in the modeller's layout (lines 8 to "
+             "17), with the corners, texture and transforms the scene gives it\n" +
+             no_brushes + "scene.pov:8: note: repaired: the box repaired here gives the copy's map its brush\n" +
+             "scene.pov: 0 brushes, 1 player start, 0 lights; 2 warnings\n" +
+             "scene.pov: 10 lines repaired, 0 findings left; the copy is fixed.pov\n",
+         0},
+        {"the same before a record whose turn is given by a name the scene does not declare",
+         good_camera + "Box { // Crate\n" + without_turn + "  rotate <0, 0, Turn>\n  translate  <64, 0, 0>\n}\n",
+         good_camera + "Box { // Crate\n" + without_turn + "  rotate <0, 0, Turn>\n  translate  <64, 0, 0>\n}\n",
+         "scene.pov:8: warning: " + not_an_opener +
+             "scene.pov:8: note: not repaired: the rotate on line 14 is written with a name or an expression not known "
+             "here, so the value the scene gives it is not known\n" +
              no_brushes + "scene.pov: 0 brushes, 1 player start, 0 lights; 2 warnings\n" +
              "scene.pov: 0 lines repaired, 2 findings left; the copy is fixed.pov\n",
          1},
@@ -225,6 +284,23 @@ TEST(fix, repairs_of_openers_and_of_the_file_give_the_copy_and_the_report_expect
          "reads the line as before\n"
          "scene.pov: 1 brush, 1 player start, 1 light; 1 warning\n"
          "scene.pov: 1 line repaired, 0 findings left; the copy is fixed.pov\n",
+         0},
+        {"a record written anew that read the opener of the box after it, which is then zandrel's as it stands",
+         good_camera + "box { // Crate\n  <0, 0, 0>, <32, 32, 32>\n  texture { CRATE }\n  scale <1, 1, 1>\n"
+             "  rotate <0, 0, 0>\n  translate  <64, 0, 0>\n}\nbox { // Post\n" + crate_lines,
+         good_camera + "box { // Crate\n" + crate_lines + "box { // Post\n" + crate_lines,
+         "scene.pov:10: warning: \"  texture { CRATE }\" holds the texture block's opening and its name on one line: "
+         "zandrel reads it as the opening of the texture block of the box at line 8 and takes the next word, "
+         "\"scale\" on line 11, as the texture name; write the block as \"texture {\", the name and \"}\" on lines "
+         "of their own\n"
+         "scene.pov:8: note: repaired: the box written anew as one record in the modeller's layout (lines 8 to 14), "
+         "with the corners, texture and transforms the scene gives it\n"
+         "scene.pov:15: warning: \"box { // Post\" opens a box, but zandrel reads the line as the 3rd transform line "
+         "of the box at line 8, so this box is not converted\n"
+         "scene.pov:8: note: the box that reads it begins here; it has fewer lines than it should\n"
+         "scene.pov:15: note: repaired: with the box's record, written anew at line 8\n"
+         "scene.pov: 1 brush, 1 player start, 0 lights; 2 warnings\n"
+         "scene.pov: 7 lines repaired, 0 findings left; the copy is fixed.pov\n",
          0},
         {"a Ctrl-Z between two letters of a comment, and a light after it",
          good + "// the end\x1Aof it\n" + lamp, good + "// the end of it\n" + lamp,
@@ -407,7 +483,11 @@ TEST(fix, a_copy_is_put_in_place_only_whole)
 }
 
 // The README's example of --fix, on the scene of the usual mistakes: its
-// report, and the two lines the copy changes.
+// report, and what the copy changes: two openers, three records written
+// anew in the modeller's layout (a tab, a one-blank translate, a texture
+// block on one line), the box its texture line hid from zandrel, its rotate
+// written as a vector, and a wall turned by 90 degrees given its turned
+// corners, the texture keeping the turn.
 TEST(fix, the_mistakes_example_repaired_as_the_readme_shows)
 {
     const std::string scene = read_file(ZANDREL_EXAMPLES "/mistakes.pov");
@@ -423,6 +503,16 @@ TEST(fix, the_mistakes_example_repaired_as_the_readme_shows)
     std::string expected = scene;
     replace_all(expected, "camera { // Camera01\n", "camera {  // Camera01\n");
     replace_all(expected, "Box { // Floor\n", "box { // Floor\n");
+    replace_all(expected, "\tscale <1, 1, 1.5>\n", "  scale <1, 1, 1.5>\n");
+    replace_all(expected, "  translate <0, 136, 0>\n", "  translate  <0, 136, 0>\n");
+    replace_all(expected, "  texture { CRATE_WOOD }\n", "  texture {\n    CRATE_WOOD\n  }\n");
+    replace_all(expected, "  rotate 45*z\n", "  rotate <0, 0, 45>\n");
+    replace_all(expected,
+                "box { // WallEast\n  <-144, -8, -16>, <144, 8, 144>\n  texture {\n    WALL_STONE\n  }\n"
+                "  scale <1, 1, 1>\n  rotate 90*z\n  translate  <136, 0, 0>\n",
+                "box { // WallEast\n  <128, -144, -16>, <144, 144, 144>\n  texture {\n"
+                "    WALL_STONE rotate <0, 0, 90> translate <136, 0, 0>\n  }\n"
+                "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n");
     EXPECT_EQ(f.copy, expected);
     EXPECT_EQ(check(f.copy).status, 1);
 }

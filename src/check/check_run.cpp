@@ -460,7 +460,7 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
             std::fprintf(err, "zandrel-check: %s: %s\n", copy_name.c_str(), reason.c_str());
             return fail();
         }
-        if (edits_applied() == 0)
+        if (!needs_check_of_its_own())
             break;
         // The copy checked again, for kinds of warning this report has not.
         std::FILE* again = open_file(made_copy.c_str(), "rb");
@@ -482,10 +482,14 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
             return fail();
         if (looked.news.empty())
             break;
-        // The repairs before each such line held back, or at the last every one.
-        for (long line : looked.news)
-            held.push_back(attempt >= 2 || line == 0 ? held_back{0, 0x7fffffffL, line}
+        // The repairs before each such line (a line of the copy, the scene's
+        // where repairs wrote more lines than they replaced) held back, or at
+        // the last every one.
+        for (long copy_line : looked.news) {
+            const long line = copy_line == 0 ? 0 : scene_line_of(copy_line);
+            held.push_back(attempt >= 2 || line == 0 ? held_back{0, 0x7fffffffL, copy_line}
                                                      : held_back{std::max(0L, line - 300), line, line});
+        }
     }
     if (text != scene)
         std::fclose(text);

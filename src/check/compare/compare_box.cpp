@@ -13,6 +13,8 @@
 #include "check/compare/comparisons.h"
 #include "check/findings/finding_parts.h"
 #include "check/compare/openers.h"
+#include "check/fix/copy_writer.h"
+#include "check/fix/record_repair.h"
 
 namespace {
 
@@ -456,7 +458,7 @@ void report_cut_off(const zandrel_record& z, findings_out& out)
 
 }  // namespace
 
-bool compare_plain_box(zandrel_record& z, const plain_box& b, findings_out& out)
+bool compare_plain_box(zandrel_record& z, const plain_box& b, const scene_reading& r, findings_out& out)
 {
     if (z.failed_reads != 0 || z.piece_count != 8 || z.transform_count != 3 || z.corner_scan.numbers != 6)
         return false;
@@ -477,6 +479,8 @@ bool compare_plain_box(zandrel_record& z, const plain_box& b, findings_out& out)
             return false;
     }
     add_brush_warnings(z, out);
+    if (copy_open() && !out.empty())
+        z.rewritten = repair_record(out, 0, plain_source(b, r, z));
     return true;
 }
 
@@ -499,7 +503,9 @@ bool cut_off_changes_nothing(const zandrel_record& z, const box_block& b, const 
     return cut_off_to_no_cost(z, resolved(b, r));
 }
 
-void compare_box(zandrel_record& z, const box_block& block, const scene_reading& r, findings_out& out)
+namespace {
+
+void compare_record(zandrel_record& z, const box_block& block, const scene_reading& r, findings_out& out)
 {
     if (reads_as_written(z, block)) {
         add_brush_warnings(z, out);
@@ -527,4 +533,15 @@ void compare_box(zandrel_record& z, const box_block& block, const scene_reading&
     if (l.lost.any())
         add_out_of_step(z, b, r, l, out);
     add_brush_warnings(z, out, out.size() != before);
+}
+
+}  // namespace
+
+void compare_box(zandrel_record& z, const box_block& block, const scene_reading& r, findings_out& out)
+{
+    const std::size_t before = out.size();
+    compare_record(z, block, r, out);
+    // --fix: the record written anew, where it is not what the scene means.
+    if (copy_open() && out.size() > before)
+        z.rewritten = repair_record(out, before, block_source(block, r, &z));
 }

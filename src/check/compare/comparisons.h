@@ -19,7 +19,7 @@ void compare_box(zandrel_record& z, const box_block& b, const scene_reading& r, 
 // its lines as what the layout has there, in the plain forms it reads as
 // written, the brush is the scene's box and only the brush's own findings
 // remain, which this adds; false, and nothing added, otherwise.
-bool compare_plain_box(zandrel_record& z, const plain_box& b, findings_out& out);
+bool compare_plain_box(zandrel_record& z, const plain_box& b, const scene_reading& r, findings_out& out);
 // A record cut off where zandrel's input ends, while the scene's box goes on
 // to its close (past a Ctrl-Z, which the scene reads as a blank, or with
 // fewer lines than the record reads): true when the map gets the box all the

@@ -104,6 +104,15 @@ struct repair {
     std::vector<scene_edit> edits;  // in line order, none on another's lines
     record_after record = record_after::any;
     phrase said;  // what its note "repaired: ..." says
+    // Checked where it is made: what zandrel reads of the lines it writes,
+    // and of the lines around them, is known to be what the scene means, so
+    // that a copy whose repairs are all so checked needs no check of its own.
+    bool verified = false;
+    // A finding that the repair of another finding removes, the repair whose
+    // first edit is at this line: repaired when that one is applied.
+    long part_of = 0;
+    // Applied only with the repair whose first edit is at this line, tried just before it.
+    long needs = 0;
 };
 
 struct finding {

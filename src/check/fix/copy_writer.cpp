@@ -42,8 +42,26 @@ struct copy_state {
     std::array<long, 3> made_at{};
     std::vector<held_back> held;
     long applied = 0;
+    long unverified = 0;  // of those applied, the repairs not checked where they were made
+    // What the check found that the repairs' own checks do not weigh: a box
+    // record that takes a value an earlier record left, a camera's or light's
+    // record that reads lines outside its own block.
+    bool state_carried = false;
+    bool entity_outside_block = false;
+    // The repair with edits tried last: its first line, and whether it was applied.
+    long last_first = 0;
+    bool last_applied = false;
+    // Where a repair wrote more lines than it replaced: the copy's lines
+    // after scene line `after` are `more` lines further on, as many as kept.
+    struct shift {
+        long after, more;
+    };
+    std::vector<shift> shifts;
+    bool shifts_lost = false;
     bool complete = false;
 };
+
+constexpr std::size_t most_shifts = 65536;
 
 copy_state copy;
 
@@ -171,11 +189,37 @@ std::string_view without_line_end(std::string_view line)
     return line;
 }
 
+// The scene's lines it changes; those it puts in where it replaces none.
 long lines_of(const scene_edit& e)
 {
     if (e.in_line)
         return 1;
-    return std::max<long>(e.last - e.first + 1, static_cast<long>(e.lines.size()));
+    return e.last >= e.first ? e.last - e.first + 1 : static_cast<long>(e.lines.size());
+}
+
+// Where the lines written after scene line `last` stand: further on by what
+// the replacements before wrote beyond the lines they replaced.
+void note_shift(const scene_edit& e)
+{
+    const long more = static_cast<long>(e.lines.size()) - (e.last - e.first + 1);
+    if (e.in_line || more == 0)
+        return;
+    if (copy.shifts.size() == most_shifts) {
+        copy.shifts_lost = true;
+        return;
+    }
+    const long before = copy.shifts.empty() ? 0 : copy.shifts.back().more;
+    copy.shifts.push_back({e.last, before + more});
+}
+
+// The copy's line of scene line `line`, or 0 where that is not known.
+long copy_line_of(long line)
+{
+    if (copy.shifts_lost)
+        return 0;
+    auto at = std::lower_bound(copy.shifts.begin(), copy.shifts.end(), line,
+                               [](const copy_state::shift& s, long l) { return s.after < l; });
+    return at == copy.shifts.begin() ? line : line + std::prev(at)->more;
 }
 
 // A change inside the copier's current line. False, with why, when the line
@@ -254,6 +298,8 @@ bool apply(line_copier& c, const repair& r, long& lines, phrase& why)
                 put(c, text);
                 put(c, copy.line_end);
             }
+            if (&c == &copy.copier)
+                note_shift(e);
         }
         lines += lines_of(e);
     }
@@ -277,18 +323,34 @@ finding try_fix(line_copier& c, const finding& f)
     const repair& r = f.fix.front();
     long lines = 0;
     phrase why;
-    if (!r.edits.empty())
+    if (r.part_of != 0) {
+        // It stands or falls with the repair it is part of, tried just before.
+        if (copy.last_first == r.part_of && copy.last_applied)
+            return note_of(f.line, finding_id::repaired, r.said);
+        ++copy.left;
+        return note_of(f.line, finding_id::not_repaired, part(part_id::record_not_rewritten, r.part_of));
+    }
+    if (r.needs != 0 && !(copy.last_first == r.needs && copy.last_applied)) {
+        ++copy.left;
+        return note_of(f.line, finding_id::not_repaired, part(part_id::record_not_rewritten, r.needs));
+    }
+    if (!r.edits.empty()) {
+        copy.last_first = first_line_of(f);
+        copy.last_applied = false;
         for (const held_back& h : copy.held)
             if (first_line_of(f) >= h.from && first_line_of(f) <= h.to) {
                 ++copy.left;
                 return note_of(f.line, finding_id::not_repaired, part(part_id::held_back_for, h.because));
             }
+    }
     if (!apply(c, r, lines, why)) {
         ++copy.left;
         return note_of(f.line, finding_id::not_repaired, std::move(why));
     }
+    copy.last_applied = !r.edits.empty();
     copy.repaired += lines;
     copy.applied += !r.edits.empty();
+    copy.unverified += !r.edits.empty() && !r.verified;
     if (r.record != record_after::any) {
         const std::size_t kind = r.record == record_after::box ? 0 : r.record == record_after::camera ? 1 : 2;
         if (copy.made_at[kind] == 0)
@@ -339,7 +401,12 @@ bool open_copy(const char* name, std::FILE* scene, const std::fpos_t& start, std
     copy.repaired = copy.left = 0;
     copy.made_at = {};
     copy.held.clear();
-    copy.applied = 0;
+    copy.applied = copy.unverified = 0;
+    copy.state_carried = copy.entity_outside_block = false;
+    copy.last_first = 0;
+    copy.last_applied = false;
+    copy.shifts.clear();
+    copy.shifts_lost = false;
     copy.complete = false;
     copy.open = true;
     return true;
@@ -427,8 +494,25 @@ void apply_scene_fixes(std::vector<finding>& found, std::vector<finding>& notes)
     }
     line_copier again;
     start_copier(again, first.out, start, second);
-    for (std::size_t i : late)
-        notes[i] = try_fix(again, found[i]);
+    for (std::size_t i : late) {
+        // Its lines where the first copy has them.
+        finding moved = found[i];
+        bool known = true;
+        for (scene_edit& e : moved.fix.front().edits) {
+            const long first_line = copy_line_of(e.first), last_line = copy_line_of(e.last);
+            known = known && first_line != 0 && last_line != 0 && last_line - first_line == e.last - e.first;
+            e.last = last_line;
+            e.first = first_line;
+        }
+        if (!known) {
+            ++copy.left;
+            notes[i] = note_of(found[i].line, finding_id::not_repaired, part(part_id::overlaps_repair));
+            continue;
+        }
+        notes[i] = try_fix(again, moved);
+        if (notes[i].id == finding_id::repaired)
+            notes[i].line = first_line_of(found[i]);
+    }
     copy_rest(again);
     const bool read = !again.read_failed;
     std::fclose(first.out);
@@ -493,6 +577,35 @@ void hold_back(const std::vector<held_back>& windows)
 long edits_applied()
 {
     return copy.applied;
+}
+
+void note_state_carried()
+{
+    copy.state_carried = true;
+}
+
+void note_entity_outside_block()
+{
+    copy.entity_outside_block = true;
+}
+
+bool needs_check_of_its_own()
+{
+    return copy.unverified > 0 || (copy.applied > 0 && (copy.state_carried || copy.entity_outside_block));
+}
+
+long scene_line_of(long copy_line)
+{
+    if (copy.shifts_lost)
+        return 0;
+    // Past the lines the last shift before it wrote.
+    long line = copy_line;
+    for (const copy_state::shift& s : copy.shifts) {
+        if (s.after + s.more >= copy_line)
+            break;
+        line = copy_line - s.more;
+    }
+    return line;
 }
 
 void abandon_copy()

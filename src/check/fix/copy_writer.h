@@ -62,6 +62,22 @@ void hold_back(const std::vector<held_back>& windows);
 // How many repairs with edits of the scene's text were applied.
 long edits_applied();
 
+// What the check tells, as it goes, that the repairs' own checks rest on:
+// no box record takes a value that an earlier record left in the
+// converter's run-long state (a scan that stops short, a turn without its
+// axis), and no camera's or light's record reads lines outside its own
+// block. A repair checked where it is made changes only its own record's
+// lines and what that record leaves behind.
+void note_state_carried();
+void note_entity_outside_block();
+// Whether the copy must be checked again before it is put in place: a
+// repair was applied that was not checked where it was made, or one was
+// and the check found what such checks do not weigh.
+bool needs_check_of_its_own();
+// The scene's line of a line of the copy made last, where repairs wrote
+// more lines than they replaced; 0 where that is not known.
+long scene_line_of(long copy_line);
+
 // What the copy got: the scene's lines repaired, and the warnings printed
 // with no repair applied.
 long lines_repaired();

@@ -30,8 +30,10 @@ bool text_of(std::string_view line, std::string_view& text)
     return true;
 }
 
-// A number as both readers take it alike: a sign, digits and a point.
-bool take_number(std::string_view& text, float& value)
+// A number as both readers take it alike: a sign, digits and a point; with
+// `written`, as --fix writes numbers (number_text.h): up to 17 digits and an
+// exponent "e+NN" or "e-NN".
+bool take_number(std::string_view& text, float& value, bool written = false)
 {
     std::size_t at = text.starts_with('-') ? 1 : 0;
     std::size_t digits = 0;
@@ -44,8 +46,16 @@ bool take_number(std::string_view& text, float& value)
         else
             break;
     }
-    if (digits == 0 || digits > 12)
+    if (digits == 0 || digits > (written ? 17u : 12u))
         return false;
+    if (written && at + 2 < text.size() && text[at] == 'e' && (text[at + 1] == '+' || text[at + 1] == '-')) {
+        std::size_t end = at + 2;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        if (end == at + 2)
+            return false;
+        at = end;
+    }
     const std::string number(text.substr(0, at));
     const char* in = number.c_str();
     if (!scan_number(in, value) || *in != '\0')
@@ -55,13 +65,13 @@ bool take_number(std::string_view& text, float& value)
 }
 
 // "<a, b, c>" at the start of `text`, moved past.
-bool take_vector(std::string_view& text, std::array<float, 3>& v)
+bool take_vector(std::string_view& text, std::array<float, 3>& v, bool written = false)
 {
     if (!text.starts_with('<'))
         return false;
     text.remove_prefix(1);
     for (std::size_t i = 0; i < 3; ++i) {
-        if (!take_number(text, v[i]))
+        if (!take_number(text, v[i], written))
             return false;
         const std::string_view after = i < 2 ? ", " : ">";
         if (!text.starts_with(after))
@@ -72,13 +82,13 @@ bool take_vector(std::string_view& text, std::array<float, 3>& v)
 }
 
 // `head` followed by a vector and nothing else.
-bool vector_line(std::string_view line, std::string_view head, std::array<float, 3>& v)
+bool vector_line(std::string_view line, std::string_view head, std::array<float, 3>& v, bool written = false)
 {
     std::string_view text;
     if (!text_of(line, text) || !text.starts_with(head))
         return false;
     text.remove_prefix(head.size());
-    return take_vector(text, v) && text.empty();
+    return take_vector(text, v, written) && text.empty();
 }
 
 bool exact_line(std::string_view line, std::string_view expected)
@@ -106,9 +116,11 @@ bool in_map_range(const std::array<float, 3>& p)
 }
 
 // The brush the converter makes of these corners and transforms, checked as
-// the report checks every brush; the converter's run-long state is put back.
-bool brush_is_taken(std::string_view opener, const std::array<float, 6>& corners,
-                    const std::array<std::array<float, 3>, 3>& values, const std::array<int, 3>& kinds)
+// the report checks every brush, its corners into `written`; the
+// converter's run-long state is put back.
+std::vector<finding> brush_findings(std::string_view opener, const std::array<float, 6>& corners,
+                                    const std::array<std::array<float, 3>, 3>& values, const std::array<int, 3>& kinds,
+                                    std::array<box_corner, 8>& written)
 {
     const box_vectors vectors_before = corner_vectors;
     const std::array<box_corner, 8> corners_before = box_corners;
@@ -145,51 +157,76 @@ bool brush_is_taken(std::string_view opener, const std::array<float, 6>& corners
         }
     }
     z.corners_written = box_corners;
-    const bool taken = check_brush(z).empty();
+    written = box_corners;
+    std::vector<finding> found = check_brush(z);
 
     corner_vectors = vectors_before;
     box_corners = corners_before;
     scale_factors = scale_before;
     translate_offsets = offsets_before;
     rotate_angles = angles_before;
-    return taken;
+    return found;
 }
 
-bool box_reads_as_written(std::string_view opener, const std::vector<std::string_view>& lines)
+// The record's lines after its opener in the layout of its level, read as
+// the converter reads them: false where one is not.
+bool box_lines_read(record_level level, std::string_view opener, const std::vector<std::string_view>& lines,
+                    bool as_fix_writes, std::string_view& texture, std::array<box_corner, 8>& written,
+                    std::vector<finding>& brush)
 {
+    const bool nested = level == record_level::nested;
+    const std::string outer = nested ? "  " : "", inner = outer + "  ", name_indent = inner + "  ";
     std::string_view text;
-    if (!text_of(lines[0], text) || !text.starts_with("  "))
+    if (!text_of(lines[0], text) || !text.starts_with(inner))
         return false;
-    text.remove_prefix(2);
+    text.remove_prefix(inner.size());
     std::array<float, 3> first{}, second{};
-    if (!take_vector(text, first) || !text.starts_with(", "))
+    if (!take_vector(text, first, as_fix_writes) || !text.starts_with(", "))
         return false;
     text.remove_prefix(2);
-    if (!take_vector(text, second) || !text.empty())
+    if (!take_vector(text, second, as_fix_writes) || !text.empty())
         return false;
     std::string_view name;
-    if (!exact_line(lines[1], "  texture {") || !text_of(lines[2], name) || !name.starts_with("    ") ||
-        !is_name(name.substr(4)) || !exact_line(lines[3], "  }") || !exact_line(lines[7], "}"))
+    if (!exact_line(lines[1], inner + "texture {") || !text_of(lines[2], name) || !name.starts_with(name_indent) ||
+        !exact_line(lines[3], inner + "}") || !exact_line(lines[7], outer + "}"))
         return false;
+    name.remove_prefix(name_indent.size());
+    // The word the converter takes, and the rest of its line, which it passes over.
+    const std::size_t word = as_fix_writes ? std::min(name.find(' '), name.size()) : name.size();
+    if (!is_name(name.substr(0, word)) || (word < name.size() && name.substr(word + 1).empty()))
+        return false;
+    texture = name.substr(0, word);
     std::array<std::array<float, 3>, 3> values{};
     std::array<int, 3> kinds{};
+    const std::string scale = inner + "scale ", rotate = inner + "rotate ",
+                      translate = inner + (nested ? "translate " : "translate  ");
     for (std::size_t i = 0; i < 3; ++i) {
         std::array<float, 3>& v = values[i];
         const std::string_view line = lines[4 + i];
-        if (vector_line(line, "  scale ", v)) {
+        if (vector_line(line, scale, v, as_fix_writes)) {
             kinds[i] = 0;
             // A factor 0 is taken as 1 by POV-Ray, and flattens the brush.
             if (v[0] == 0 || v[1] == 0 || v[2] == 0)
                 return false;
-        } else if (vector_line(line, "  rotate ", v)) {
+        } else if (vector_line(line, rotate, v, as_fix_writes)) {
             kinds[i] = 1;
-        } else if (vector_line(line, "  translate  ", v)) {
+        } else if (vector_line(line, translate, v, as_fix_writes)) {
             kinds[i] = 2;
         } else {
             return false;
         }
     }
-    return brush_is_taken(opener, {first[0], first[1], first[2], second[0], second[1], second[2]}, values, kinds);
+    brush = brush_findings(opener, {first[0], first[1], first[2], second[0], second[1], second[2]}, values, kinds,
+                           written);
+    return true;
+}
+
+bool box_reads_as_written(std::string_view opener, const std::vector<std::string_view>& lines)
+{
+    std::string_view texture;
+    std::array<box_corner, 8> written{};
+    std::vector<finding> brush;
+    return box_lines_read(record_level::top, opener, lines, false, texture, written, brush) && brush.empty();
 }
 
 bool camera_reads_as_written(const std::vector<std::string_view>& lines)
@@ -230,6 +267,13 @@ std::size_t record_lines_after(record_after kind)
     case record_after::any: break;
     }
     return 0;
+}
+
+bool box_record_read(record_level level, std::string_view opener, const std::vector<std::string_view>& lines,
+                     std::string_view& texture, std::array<box_corner, 8>& corners, std::vector<finding>& brush)
+{
+    return lines.size() >= record_lines_after(record_after::box) &&
+           box_lines_read(level, opener, lines, true, texture, corners, brush);
 }
 
 bool reads_as_written(record_after kind, std::string_view opener, const std::vector<std::string_view>& lines)

@@ -40,6 +40,10 @@ void set_fix(finding& f, scene_edit e, record_after record, phrase said)
     r.edits.push_back(std::move(e));
     r.record = record;
     r.said = std::move(said);
+    // A box's record after its opener is checked as the edit is applied, by
+    // the converter's own reading of it; a camera or light made may be a
+    // second one, which only a check of the copy weighs.
+    r.verified = record == record_after::box;
     f.fix.push_back(std::move(r));
 }
 

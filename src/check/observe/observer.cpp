@@ -42,6 +42,7 @@ void clear_record(tracked_record& t)
     z.word_line = 0;
     z.word.clear();
     z.word_after = 0;
+    z.rewritten = false;
     z.corner_scan = {};
     z.transform_count = 0;
     z.texture_written.clear();
@@ -57,6 +58,7 @@ void clear_record(tracked_record& t)
     t.done = false;
     t.openers_told = false;
     t.last_line = 0;
+    t.within_block = false;
 }
 
 namespace {
@@ -174,6 +176,7 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
         ps.first_player_start = 0;
         ps.groups.clear();
         ps.declared_objects.clear();
+        ps.waiting_boxes.clear();
     }
     box_sources = {};
     cr_only = false;
@@ -221,6 +224,8 @@ long next_line_of(int pass_index)
     for (const tracked_record* t : ps.records)
         if (!t->done || !t->openers_told)
             line = std::min(line, t->z.line());
+    for (const waiting_box& w : ps.waiting_boxes)
+        line = std::min(line, w.line);
     return line;
 }
 

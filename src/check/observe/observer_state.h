@@ -30,6 +30,18 @@ struct tracked_record {
     bool done = false;     // compared, its findings out
     bool openers_told = false;  // the openers it read as its lines told of
     long last_line = 0;    // the last line it read
+    bool within_block = false;  // a camera's or light's: it read only lines of its own block
+};
+
+// A box that zandrel does not convert, whose finding waits for the box's
+// block to be read whole: --fix may write it anew.
+struct waiting_box {
+    long line;
+    std::uint32_t column;
+    std::vector<finding> found;
+    // Its opener read as a line of the record of the box at this line,
+    // whose block is written anew; 0 for none.
+    long freed_by = 0;
 };
 
 // What the step being read has seen so far, beyond its record.
@@ -80,6 +92,7 @@ struct pass_state {
         declared_openers openers;  // the openers of what it converts, for --fix
     };
     std::deque<declared_object> declared_objects;
+    std::deque<waiting_box> waiting_boxes;  // pass 1
 };
 
 extern std::array<pass_state, 2> pass_states;

@@ -6,7 +6,10 @@
 #include "check/findings/finding_parts.h"
 #include "check/observe/observer_state.h"
 #include "check/compare/openers.h"
+#include "check/fix/copy_writer.h"
+#include "check/fix/record_repair.h"
 #include "check/fix/repairs.h"
+#include "scan/scene_scan.h"
 
 // ---- findings in line order ---------------------------------------------
 
@@ -64,8 +67,36 @@ const zandrel_record* reader_of(const pass_state& ps, long line)
 
 }  // namespace
 
+namespace {
+
+// A box record that takes a value an earlier record left in the converter's
+// run-long state: a scan that stops short, a turn without its axis, a read
+// past the scene's end.
+bool takes_state_left_before(const zandrel_record& z)
+{
+    if (z.failed_reads > 0 || (z.piece_count > 1 && z.corner_scan.numbers < 6))
+        return true;
+    for (std::size_t k = 0; k < z.transform_count; ++k) {
+        const transform_slot& t = z.transforms[k];
+        for (std::size_t i = 0; i < t.op_count; ++i) {
+            const op_seen& op = t.ops[i];
+            const bool turn = op.op == transform_op::rotate_axis || op.op == transform_op::rotate_axis_nested;
+            if (op.scan.numbers < op.scan.wanted || op.scan.stale || (turn && !op.took_effect))
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void finish_record(pass_state& ps, tracked_record& t, findings_out& out)
 {
+    if (!t.done) {
+        // What the repairs' own checks rest on (copy_writer.h).
+        if (t.z.is_box() ? takes_state_left_before(t.z) : !t.within_block)
+            t.z.is_box() ? note_state_carried() : note_entity_outside_block();
+    }
     for (finding& n : t.z.notes)
         out.push_back(std::move(n));
     t.z.notes.clear();
@@ -153,7 +184,67 @@ void take_box_opening(pass_state& ps, const object_opening& o, std::string_view 
         report_lost_box(o, line, reader, ps.scene.utf8_mark, out);
     } else if (o.declared_as.empty() && o.flow != flow_kind::left_out) {
         // One in a branch the scene leaves out is no box of the scene either.
+        const std::size_t before = out.size();
         report_lost_box(o, line, nullptr, ps.scene.utf8_mark, out);
+        // --fix: its finding waits for the box's block, which may be written anew.
+        if (copy_open() && o.followed && o.flow == flow_kind::none && !o.in_block && o.first_on_line &&
+            out.size() == before + 1 &&
+            (out.back().id == finding_id::box_opener_near_miss || out.back().id == finding_id::box_not_an_opener)) {
+            ps.waiting_boxes.push_back({o.line, o.column, {}});
+            ps.waiting_boxes.back().found.push_back(std::move(out.back()));
+            out.pop_back();
+        }
+    }
+}
+
+// The finding of a box zandrel does not convert, once its block is read.
+void take_waiting_box(pass_state& ps, const box_block& b, findings_out& out)
+{
+    for (auto it = ps.waiting_boxes.begin(); it != ps.waiting_boxes.end(); ++it)
+        if (it->line == b.opening.line && it->column == b.opening.column) {
+            const object_opening& o = b.opening;
+            if (it->freed_by == 0)
+                repair_record(it->found, 0, block_source(b, ps.scene, nullptr));
+            else if (o.followed && o.first_on_line && !o.in_block)
+                repair_freed_box(it->found, block_source(b, ps.scene, nullptr), it->freed_by);
+            for (finding& f : it->found)
+                out.push_back(std::move(f));
+            ps.waiting_boxes.erase(it);
+            return;
+        }
+}
+
+// The boxes among out[from...] whose openers the record `z` read as its
+// lines, where its block is written anew: their findings wait for their own
+// blocks, which may then be zandrel's records. Top-level boxes only, whose
+// blocks are still to come.
+void wait_for_freed_boxes(pass_state& ps, const zandrel_record& z, std::size_t from, findings_out& out)
+{
+    findings_out kept(std::make_move_iterator(out.begin() + static_cast<long>(from)),
+                      std::make_move_iterator(out.end()));
+    out.resize(from);
+    for (finding& f : kept) {
+        bool top = false;
+        for (std::size_t i = 1; i < z.piece_count; ++i)
+            top = top || (z.pieces[i].line == f.line && z.pieces[i].starts_line && opens_box(z.pieces[i].chars));
+        if (!top || f.id != finding_id::opener_read_by_record) {
+            out.push_back(std::move(f));
+            continue;
+        }
+        auto at = std::find_if(ps.waiting_boxes.begin(), ps.waiting_boxes.end(),
+                               [&](const waiting_box& w) { return w.line > f.line; });
+        at = ps.waiting_boxes.insert(at, {f.line, 0, {}, z.line()});
+        at->found.push_back(std::move(f));
+    }
+}
+
+// Those whose block will not be handed over whole: as they are.
+void flush_waiting_boxes(pass_state& ps, long before, findings_out& out)
+{
+    while (!ps.waiting_boxes.empty() && ps.waiting_boxes.front().line < before) {
+        for (finding& f : ps.waiting_boxes.front().found)
+            out.push_back(std::move(f));
+        ps.waiting_boxes.pop_front();
     }
 }
 
@@ -223,6 +314,7 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
             report_group_transform(*e.moved, e.line_text, ps.groups.back().members, out);
         break;
     case scene_event::box_done:
+        take_waiting_box(ps, *e.box, out);
         for (tracked_record* t : ps.records)
             if (t->matched && !t->done && t->opening.line == e.box->opening.line &&
                 t->opening.column == e.box->opening.column) {
@@ -248,6 +340,11 @@ void handle_entity_event(pass_state& ps, const scene_event& e, findings_out& out
         if (t->done || t->z.line() != e.entity->line)
             continue;
         const entity_block& b = *e.entity;
+        // Its lines all its block's own, which no repair of a box changes.
+        bool within = b.found && b.complete && b.close_line != 0 && t->z.failed_reads == 0;
+        for (std::size_t i = 0; within && i < t->z.piece_count; ++i)
+            within = t->z.pieces[i].line >= b.line && t->z.pieces[i].line <= b.close_line;
+        t->within_block = within;
         if (!b.found) {
             report_phantom(t->z, ps.scene, out);
         } else if (t->z.kind == opener::camera) {
@@ -271,7 +368,7 @@ bool take_plain_box(const plain_box& b)
     pass_state& ps = pass();
     tracked_record* t = record_at(ps, b.line, b.column);
     findings_out out;
-    if (t == nullptr || !compare_plain_box(t->z, b, out))
+    if (t == nullptr || !compare_plain_box(t->z, b, ps.scene, out))
         return false;
     t->matched = true;
     // Each of its lines holds what the layout has there: none opens a box.
@@ -315,15 +412,19 @@ void follow_scene(pass_state& ps, bool to_the_end)
     for (tracked_record* t : ps.records)
         if (!t->done && (to_the_end || t->z.line() < read - 2 * 64))
             finish_record(ps, *t, out);
+    flush_waiting_boxes(ps, to_the_end ? 0x7fffffffL : read - 2 * 64, out);
     // The openers of its own pass a record read as its lines, once the
     // reading has passed them and knows whether they stand in a comment;
     // whether or not the scene's reading found the record's own object.
     for (tracked_record* t : ps.records)
         if (!t->openers_told && t->last_line <= read) {
             t->openers_told = true;
-            if (observed_pass == 0)
+            if (observed_pass == 0) {
+                const std::size_t before = out.size();
                 report_swallowed_boxes(t->z, ps.scene, out);
-            else
+                if (copy_open() && t->z.rewritten)
+                    wait_for_freed_boxes(ps, t->z, before, out);
+            } else
                 report_swallowed_entities(t->z, ps.scene, out);
             put_findings(ps, out);
         }

@@ -85,6 +85,7 @@ struct zandrel_record {
     bool turned = false, square_turns = true;
     long brush = 0;  // its number in the map
     std::vector<finding> brush_warnings;  // what map compilers do with its brush
+    bool rewritten = false;  // --fix: its box's block gets the repair that writes it anew
 
     // A camera or light source.
     std::array<scan_seen, 2> entity_scans{};

@@ -2,6 +2,7 @@
 // around them, declarations and placements, a group's own transforms, and
 // what stands outside any object. The general reading of a line's tokens.
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "check/scene/scene_state.h"
@@ -98,9 +99,11 @@ void note_declared_number(scene_reading& r, std::size_t i)
     std::size_t end = i + 1;
     while (end < r.tokens.size() && !is_symbol(r.tokens[end], ';'))
         ++end;
-    scene_value value;
-    if (end > i + 1 && end < r.tokens.size())
+    scene_value value, exact;
+    if (end > i + 1 && end < r.tokens.size()) {
         value = evaluate(r.text, r.tokens, i + 1, end);
+        exact = evaluate_exact(r.text, r.tokens, i + 1, end);
+    }
     bool certain = !s.context_perhaps;
     bool in_macro = false;
     for (const auto& d : s.directives) {
@@ -110,7 +113,8 @@ void note_declared_number(scene_reading& r, std::size_t i)
     // An included file's macro keeps its locals to itself.
     if (r.including != nullptr && s.declare_local && in_macro)
         return;
-    declare_number(s.declare_name, certain && value.known && value.size == 1, value.v[0]);
+    declare_number(s.declare_name, certain && value.known && value.size == 1, value.v[0],
+                   exact.known && exact.size == 1 ? exact.v[0] : std::nan(""));
 }
 
 // ---- directives ------------------------------------------------------------
@@ -656,6 +660,15 @@ std::size_t read_directive(scene_reading& r, std::size_t i)
     state& s = *r.inner;
     const std::string_view d = token_text(r.text, r.tokens[i]);
     follow_directive(r, i, d);
+    if (s.box_open) {
+        // Inside a box, only branches whose condition is known leave what it holds known.
+        bool known = same_word(d, "#if"sv) || same_word(d, "#ifdef"sv) || same_word(d, "#ifndef"sv) ||
+                     same_word(d, "#else"sv) || same_word(d, "#elseif"sv) || same_word(d, "#end"sv);
+        for (const auto& open : s.directives)
+            known = known && (open.line < s.box.box.opening.line || open.flow == flow_kind::none ||
+                              open.flow == flow_kind::left_out);
+        s.box.box.directives_known = s.box.box.directives_known && known && s.directives_dropped == 0;
+    }
     if (s.stack.empty())
         s.stray_told = true;
     if (const std::size_t past = past_directive_arguments(r, i, d); past != i + 1) {

@@ -70,6 +70,7 @@ void clear_box(followed_box& f)
     b.line_count = 0;
     b.close_line = 0;
     b.complete = true;
+    b.directives_known = true;
     f.depth = 1;
     f.in_texture = f.texture_name_next = false;
     f.corners_taken = 0;

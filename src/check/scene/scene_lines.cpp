@@ -461,7 +461,8 @@ void read_line(scene_reading& r)
         note_comments(r, depth_before);
     }
     r.text = first_part;
-    if (r.full && (box_line || s.box_open) && r.including == nullptr)
+    // The lines of a box's block, and one whose last word may open a box on the next.
+    if (r.full && (box_line || s.box_open || (s.carried.valid && s.carried.line == r.line)) && r.including == nullptr)
         r.recent_texts[static_cast<std::size_t>(r.line) % r.recent_texts.size()].assign(r.text.substr(0, 255));
     if (s.box_open && r.line - s.box.box.opening.line >= most_block_lines) {
         s.box.box.complete = false;

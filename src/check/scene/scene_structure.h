@@ -163,6 +163,9 @@ struct box_block {
     std::size_t line_count = 0;
     long close_line = 0;
     bool complete = true;  // all of it was followed (a box of a few dozen lines)
+    // Every directive inside it opens or ends a branch of #if, #ifdef or
+    // #ifndef whose condition is known, so that what it holds is known.
+    bool directives_known = true;
 };
 
 // A camera's or light source's block.

@@ -1,6 +1,8 @@
 #include "check/scene/scene_tokens.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <array>
 #include <cstdlib>
 #include <deque>
@@ -223,6 +225,7 @@ struct declared {
     std::string name;
     bool known;
     double value;
+    double exact;  // in double precision, as POV-Ray holds it
 };
 std::deque<declared> declared_numbers;
 constexpr std::size_t most_declared_numbers = 4096;
@@ -231,9 +234,14 @@ constexpr std::size_t most_declared_numbers = 4096;
 
 void declare_number(std::string_view name, bool known, double value)
 {
+    declare_number(name, known, value, value);
+}
+
+void declare_number(std::string_view name, bool known, double value, double exact)
+{
     if (declared_numbers.size() == most_declared_numbers)
         declared_numbers.pop_front();
-    declared_numbers.push_back({std::string(name), known, value});
+    declared_numbers.push_back({std::string(name), known, value, exact});
 }
 
 void forget_declared_numbers()
@@ -247,6 +255,20 @@ const double* declared_number(std::string_view name)
         if (it->name == name)
             return it->known ? &it->value : nullptr;
     return nullptr;
+}
+
+const double* declared_exact_number(std::string_view name)
+{
+    for (auto it = declared_numbers.rbegin(); it != declared_numbers.rend(); ++it)
+        if (it->name == name)
+            return it->known && !std::isnan(it->exact) ? &it->exact : nullptr;
+    return nullptr;
+}
+
+bool exact_number_value(std::string_view text, double& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
 }
 
 float number_value(std::string_view text)
@@ -272,6 +294,7 @@ struct evaluator {
     std::string_view line;
     const std::vector<scene_token>& tokens;
     std::size_t at, last;
+    bool exact = false;  // numbers in double precision, as POV-Ray reads them
     bool ok = true;
 
     bool next_is(char c) const { return at < last && is_symbol(tokens[at], c); }
@@ -315,7 +338,12 @@ struct evaluator {
         const scene_token& t = tokens[at];
         if (t.kind == token_kind::number) {
             ++at;
-            return scalar(number_value(token_text(line, t)));
+            if (!exact)
+                return scalar(number_value(token_text(line, t)));
+            double value = 0;
+            if (!exact_number_value(token_text(line, t), value))
+                ok = false;
+            return scalar(value);
         }
         if (t.kind == token_kind::word && t.end - t.begin == 1 &&
             (line[t.begin] == 'x' || line[t.begin] == 'y' || line[t.begin] == 'z')) {
@@ -328,7 +356,7 @@ struct evaluator {
         }
         if (t.kind == token_kind::word) {
             const std::string_view word = token_text(line, t);
-            if (const double* value = declared_number(word)) {
+            if (const double* value = exact ? declared_exact_number(word) : declared_number(word)) {
                 ++at;
                 return scalar(*value);
             }
@@ -483,6 +511,16 @@ scene_value evaluate(std::string_view line, const std::vector<scene_token>& toke
         double& c = v.v[static_cast<std::size_t>(i)];
         c = static_cast<double>(static_cast<float>(c));
     }
+    return v;
+}
+
+scene_value evaluate_exact(std::string_view line, const std::vector<scene_token>& tokens, std::size_t first,
+                           std::size_t last)
+{
+    evaluator e{line, tokens, first, last, true};
+    scene_value v = e.sum();
+    if (!e.ok || e.at != last)
+        return {};
     return v;
 }
 

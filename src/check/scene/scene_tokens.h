@@ -75,6 +75,12 @@ struct vector_shape {
 scene_value evaluate(std::string_view line, const std::vector<scene_token>& tokens, std::size_t first,
                      std::size_t last);
 
+// The same in double precision all through, as POV-Ray works it out: each
+// number the double nearest its text, a declared number as the scene's
+// declaration gives it. Unknown where a number's text is no number.
+scene_value evaluate_exact(std::string_view line, const std::vector<scene_token>& tokens, std::size_t first,
+                           std::size_t last);
+
 // Where the expression starting at tokens[first] ends: at a comma or closing
 // bracket outside its own brackets, or where a word follows a complete
 // operand (the next keyword), or at a brace.
@@ -95,9 +101,12 @@ bool read_plain_value(std::string_view line, const std::vector<scene_token>& tok
 // value is not a plain number, or not known for certain, is declared unknown.
 // A bounded number of the latest names is kept.
 void declare_number(std::string_view name, bool known, double value);
+// With the value as POV-Ray holds it too, in double precision (NaN: not known).
+void declare_number(std::string_view name, bool known, double value, double exact);
 void forget_declared_numbers();
 // The value of a declared number, or null when the name is no number known here.
 const double* declared_number(std::string_view name);
+const double* declared_exact_number(std::string_view name);
 
 // The float zandrel reads from a number's text, which must stand in a
 // NUL-terminated line as a token of it.
