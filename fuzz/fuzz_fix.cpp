@@ -6,6 +6,7 @@
 // the scene does not have.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string copy = read_file(copy_path);
 
     std::set<finding_id> had;
-    std::set<long> changed;
+    std::vector<scene_edit> edits;
     bool file_repaired = false;
     long left = 0;
     for (const finding& f : fixed.findings) {
@@ -126,19 +127,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (f.id == finding_id::cr_only_line_ends || f.id == finding_id::ctrl_z_ends_scene)
             file_repaired = true;
         if (!f.fix.empty())
-            for (const scene_edit& e : f.fix.front().edits)
-                for (long line = e.first; line <= std::max(e.first, e.last); ++line)
-                    changed.insert(line);
+            edits.insert(edits.end(), f.fix.front().edits.begin(), f.fix.front().edits.end());
     }
     if (fixed.status != (left == 0 ? 0 : 1))
         fail("the exit status does not say whether warnings are left", fixed.out);
     if (!file_repaired) {
+        // The copy is the scene with the edits made: a line changed in
+        // itself, lines replaced by the edit's own (perhaps more of them),
+        // and every other line the scene's, byte for byte.
+        std::stable_sort(edits.begin(), edits.end(),
+                         [](const scene_edit& x, const scene_edit& y) { return x.first < y.first; });
         const std::vector<std::string> a = lines_of(scene), b = lines_of(copy);
-        if (a.size() != b.size())
+        std::size_t in_copy = 0;
+        long line = 1;
+        auto copied_to = [&](long last) {
+            for (; line <= last && line <= static_cast<long>(a.size()); ++line, ++in_copy)
+                if (in_copy >= b.size() || a[static_cast<std::size_t>(line - 1)] != b[in_copy])
+                    fail("a line no repair changed differs", std::to_string(line) + "\n" + fixed.out);
+        };
+        for (const scene_edit& e : edits) {
+            copied_to(e.first - 1);
+            if (e.in_line) {
+                ++line;
+                ++in_copy;
+                continue;
+            }
+            for (const std::string& text : e.lines) {
+                std::string written = in_copy < b.size() ? b[in_copy] : std::string();
+                while (!written.empty() && (written.back() == '\n' || written.back() == '\r'))
+                    written.pop_back();
+                if (in_copy++ >= b.size() || written != text)
+                    fail("a line a repair wrote is not in the copy", std::to_string(e.first) + "\n" + fixed.out);
+            }
+            line = e.last + 1;
+        }
+        copied_to(static_cast<long>(a.size()));
+        if (in_copy != b.size())
             fail("the copy has other lines than the scene", fixed.out);
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (changed.count(static_cast<long>(i) + 1) == 0 && a[i] != b[i])
-                fail("a line no repair changed differs", std::to_string(i + 1) + "\n" + fixed.out);
     }
 
     run again = check({copy_path});
