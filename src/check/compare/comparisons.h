@@ -79,6 +79,12 @@ struct group_members {
     std::size_t named = 0;
     long boxes = 0;
     long lights = 0;
+    // --fix: the repair that carries the top group's transforms into what
+    // it holds, announced to the copy under the top group's line; or why
+    // there is none.
+    long carried_as = 0;
+    phrase carried_said;
+    std::vector<phrase> not_carried;
 };
 void report_group_transform(const group_transform& g, std::string_view line, const group_members& members,
                             findings_out& out);

@@ -52,6 +52,8 @@ struct box_state_sources {
 struct group_entry {
     long line;
     group_members members;
+    std::vector<long> flattened;  // --fix: boxes of a group in it that its repair takes out
+    phrase inner_said;
 };
 
 struct pass_state {
