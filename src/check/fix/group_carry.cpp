@@ -545,9 +545,18 @@ struct planner {
     bool other(std::size_t close, const carried& c)
     {
         ++members;
-        if (c.words.empty())
+        return append_before(close, c.words);
+    }
+
+    // `words` put in the block that tokens[close] closes, right after the
+    // token before its brace: on that token's line, whose indentation tells
+    // the scene's reading which block it stands in.
+    bool append_before(std::size_t close, const std::string& words)
+    {
+        if (words.empty())
             return true;
-        return edit(g.tokens[close].line, g.tokens[close].t.begin, "}", c.words + " }");
+        const token_at& before = g.tokens[close - 1];
+        return edit(before.line, before.t.end, "", " " + words);
     }
 
     // The items of a group's block, from tokens[from] to its closing brace at
@@ -648,8 +657,7 @@ struct planner {
         for (std::size_t k = 0; k < textures.size(); ++k) {
             std::vector<statement> after(moves.begin() + static_cast<long>(texture_moves[k]), moves.end());
             const carried words = then(after, carried{}, g);
-            if (!words.words.empty() && !edit(g.tokens[textures[k].second].line, g.tokens[textures[k].second].t.begin,
-                                              "}", words.words + " }"))
+            if (!append_before(textures[k].second, words.words))
                 return false;
         }
         (void)opener;

@@ -54,6 +54,9 @@ struct group_entry {
     group_members members;
     std::vector<long> flattened;  // --fix: boxes of a group in it that its repair takes out
     phrase inner_said;
+    // The repair's edits, until the first finding it answers takes them
+    // along: the report tells which lines a repair changed by its edits.
+    std::vector<scene_edit> edits;
 };
 
 struct pass_state {

@@ -129,6 +129,13 @@ bool takes_declared_copy(pass_state& ps, const std::string& name)
     return false;
 }
 
+// The first finding an announced group repair answers takes its edits along.
+void give_edits(pass_state& ps, finding& f)
+{
+    if (!ps.groups.empty() && !f.fix.empty() && f.fix.front().announced_as == ps.groups.front().members.carried_as)
+        f.fix.front().edits = std::move(ps.groups.front().edits);
+}
+
 // A box of the scene's reading: the record zandrel read there, or the box lost.
 void take_box_opening(pass_state& ps, const object_opening& o, std::string_view line, findings_out& out)
 {
@@ -168,6 +175,7 @@ void take_box_opening(pass_state& ps, const object_opening& o, std::string_view 
                 r.announced_as = top.members.carried_as;
                 r.said = top.inner_said;
                 f.fix.push_back(std::move(r));
+                give_edits(ps, f);
             }
         }
     }
@@ -204,7 +212,7 @@ void take_entity_opening(pass_state& ps, const object_opening& o, std::string_vi
 // it takes the top group's.
 void open_group(pass_state& ps, const object_opening& o)
 {
-    group_entry g{o.line, {}, {}, {}};
+    group_entry g{o.line, {}, {}, {}, {}};
     if (!ps.groups.empty()) {
         const group_members& top = ps.groups.front().members;
         g.members.carried_as = top.carried_as;
@@ -217,6 +225,7 @@ void open_group(pass_state& ps, const object_opening& o)
         group_carry c = plan_group_carry(o.line, o.column, o.group);
         phrase why;
         if (c.possible && c.needed && announce_fix(o.line, c.r, why)) {
+            g.edits = std::move(c.r.edits);
             g.members.carried_as = o.line;
             g.members.carried_said = c.r.said;
             g.flattened = std::move(c.flattened_boxes);
@@ -266,8 +275,12 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
         break;
     case scene_event::outside: report_stray(*e.stray, e.line_text, out); break;
     case scene_event::group_moved:
-        if (!ps.groups.empty())
+        if (!ps.groups.empty()) {
+            const std::size_t before = out.size();
             report_group_transform(*e.moved, e.line_text, ps.groups.back().members, out);
+            if (out.size() > before)
+                give_edits(ps, out.back());
+        }
         break;
     case scene_event::box_done:
         for (tracked_record* t : ps.records)
