@@ -173,6 +173,7 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
         ps.current = nullptr;
         ps.point_entities = 0;
         ps.first_player_start = 0;
+        ps.camera_before = {};
         ps.groups.clear();
         ps.declared_objects.clear();
     }

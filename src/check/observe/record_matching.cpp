@@ -5,8 +5,10 @@
 
 #include "check/findings/finding_parts.h"
 #include "check/observe/observer_state.h"
+#include "check/scene/scene_state.h"
 #include "check/compare/openers.h"
 #include "check/fix/copy_writer.h"
+#include "check/fix/entity_repairs.h"
 #include "check/fix/group_carry.h"
 #include "check/fix/repairs.h"
 
@@ -311,9 +313,18 @@ void handle_entity_event(pass_state& ps, const scene_event& e, findings_out& out
         if (!b.found) {
             report_phantom(t->z, ps.scene, out);
         } else if (t->z.kind == opener::camera) {
+            const std::size_t before = out.size();
             compare_camera(t->z, b, ps.first_player_start, out);
+            // The camera before it, which POV-Ray does not render from, taken out.
+            for (std::size_t i = before; i < out.size(); ++i)
+                if (out[i].id == finding_id::second_player_start)
+                    repair_second_camera(out[i], ps.camera_before);
+            ps.camera_before = lines_of_camera(t->z, b);
         } else {
-            compare_light(t->z, b, t->z.piece_count > 1 ? comment_around(ps.scene, t->z.pieces[1].line) : 0, out);
+            const scene_reading& first = pass_states[0].scene;
+            const bool names = first.inner != nullptr && first.inner->included_names.count("White") != 0;
+            compare_light(t->z, b, t->z.piece_count > 1 ? comment_around(ps.scene, t->z.pieces[1].line) : 0, names,
+                          out);
         }
         if (t->z.kind == opener::camera && ps.first_player_start == 0)
             ps.first_player_start = t->z.line();
