@@ -423,6 +423,9 @@ TEST(fix, the_mistakes_example_repaired_as_the_readme_shows)
     std::string expected = scene;
     replace_all(expected, "camera { // Camera01\n", "camera {  // Camera01\n");
     replace_all(expected, "Box { // Floor\n", "box { // Floor\n");
+    // The union's move carried into its box.
+    replace_all(expected, "    translate <0, 0, 0>\n  }\n  translate <-64, 112, 48>\n",
+                "    translate <-64, 112, 48>\n  }\n  translate <0, 0, 0>\n");
     EXPECT_EQ(f.copy, expected);
     EXPECT_EQ(check(f.copy).status, 1);
 }

@@ -104,6 +104,10 @@ struct repair {
     std::vector<scene_edit> edits;  // in line order, none on another's lines
     record_after record = record_after::any;
     phrase said;  // what its note "repaired: ..." says
+    // Not 0: the edits are those of the repair announced to the copy under
+    // this key before its findings came (announce_fix), which the copy makes
+    // as it reaches their lines; this finding's note tells of it.
+    long announced_as = 0;
 };
 
 struct finding {

@@ -5,7 +5,11 @@
 
 #include "check/findings/finding_parts.h"
 #include "check/observe/observer_state.h"
+#include "check/scene/scene_state.h"
 #include "check/compare/openers.h"
+#include "check/fix/copy_writer.h"
+#include "check/fix/entity_repairs.h"
+#include "check/fix/group_carry.h"
 #include "check/fix/repairs.h"
 
 // ---- findings in line order ---------------------------------------------
@@ -127,6 +131,13 @@ bool takes_declared_copy(pass_state& ps, const std::string& name)
     return false;
 }
 
+// The first finding an announced group repair answers takes its edits along.
+void give_edits(pass_state& ps, finding& f)
+{
+    if (!ps.groups.empty() && !f.fix.empty() && f.fix.front().announced_as == ps.groups.front().members.carried_as)
+        f.fix.front().edits = std::move(ps.groups.front().edits);
+}
+
 // A box of the scene's reading: the record zandrel read there, or the box lost.
 void take_box_opening(pass_state& ps, const object_opening& o, std::string_view line, findings_out& out)
 {
@@ -153,7 +164,22 @@ void take_box_opening(pass_state& ps, const object_opening& o, std::string_view 
         report_lost_box(o, line, reader, ps.scene.utf8_mark, out);
     } else if (o.declared_as.empty() && o.flow != flow_kind::left_out) {
         // One in a branch the scene leaves out is no box of the scene either.
+        const std::size_t before = out.size();
         report_lost_box(o, line, nullptr, ps.scene.utf8_mark, out);
+        // A box of a group in a group, which the top group's repair takes out of it.
+        if (!ps.groups.empty() && out.size() > before && out.back().line == o.line) {
+            const group_entry& top = ps.groups.front();
+            if (top.members.carried_as != 0 &&
+                std::find(top.flattened.begin(), top.flattened.end(), o.line) != top.flattened.end()) {
+                finding& f = out.back();
+                f.no_fix.clear();
+                repair r;
+                r.announced_as = top.members.carried_as;
+                r.said = top.inner_said;
+                f.fix.push_back(std::move(r));
+                give_edits(ps, f);
+            }
+        }
     }
 }
 
@@ -183,6 +209,38 @@ void take_entity_opening(pass_state& ps, const object_opening& o, std::string_vi
     report_entity_context(o, line, out);
 }
 
+// A group the scene opens: with --fix, at the top level, its transforms'
+// repair planned from the lines ahead and announced to the copy; a group in
+// it takes the top group's.
+void open_group(pass_state& ps, const object_opening& o)
+{
+    group_entry g{o.line, {}, {}, {}, {}};
+    if (!ps.groups.empty()) {
+        const group_members& top = ps.groups.front().members;
+        g.members.carried_as = top.carried_as;
+        g.members.carried_said = top.carried_said;
+        g.members.not_carried = top.not_carried;
+        g.flattened = ps.groups.front().flattened;
+        g.inner_said = ps.groups.front().inner_said;
+    } else if (observed_pass == 0 && copy_open() && !o.in_block && o.declared_as.empty() &&
+               o.flow == flow_kind::none && o.first_on_line) {
+        group_carry c = plan_group_carry(o.line, o.column, o.group);
+        phrase why;
+        if (c.possible && c.needed && announce_fix(o.line, c.r, why)) {
+            g.edits = std::move(c.r.edits);
+            g.members.carried_as = o.line;
+            g.members.carried_said = c.r.said;
+            g.flattened = std::move(c.flattened_boxes);
+            g.inner_said = part(part_id::fixed_group_flattened, c.inner_group);
+        } else if (c.possible && c.needed) {
+            g.members.not_carried.push_back(std::move(why));
+        } else if (!c.possible) {
+            g.members.not_carried = std::move(c.why);
+        }
+    }
+    ps.groups.push_back(std::move(g));
+}
+
 void take_opening(pass_state& ps, const object_opening& o, std::string_view line, findings_out& out)
 {
     if (o.inner_block != 0) {
@@ -195,7 +253,7 @@ void take_opening(pass_state& ps, const object_opening& o, std::string_view line
     }
     switch (o.kind) {
     case object_kind::box: take_box_opening(ps, o, line, out); break;
-    case object_kind::group: ps.groups.push_back({o.line, {}}); break;
+    case object_kind::group: open_group(ps, o); break;
     case object_kind::camera:
     case object_kind::light: take_entity_opening(ps, o, line, out); break;
     case object_kind::shape:
@@ -219,8 +277,12 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
         break;
     case scene_event::outside: report_stray(*e.stray, e.line_text, out); break;
     case scene_event::group_moved:
-        if (!ps.groups.empty())
+        if (!ps.groups.empty()) {
+            const std::size_t before = out.size();
             report_group_transform(*e.moved, e.line_text, ps.groups.back().members, out);
+            if (out.size() > before)
+                give_edits(ps, out.back());
+        }
         break;
     case scene_event::box_done:
         for (tracked_record* t : ps.records)
@@ -251,9 +313,18 @@ void handle_entity_event(pass_state& ps, const scene_event& e, findings_out& out
         if (!b.found) {
             report_phantom(t->z, ps.scene, out);
         } else if (t->z.kind == opener::camera) {
+            const std::size_t before = out.size();
             compare_camera(t->z, b, ps.first_player_start, out);
+            // The camera before it, which POV-Ray does not render from, taken out.
+            for (std::size_t i = before; i < out.size(); ++i)
+                if (out[i].id == finding_id::second_player_start)
+                    repair_second_camera(out[i], ps.camera_before);
+            ps.camera_before = lines_of_camera(t->z, b);
         } else {
-            compare_light(t->z, b, t->z.piece_count > 1 ? comment_around(ps.scene, t->z.pieces[1].line) : 0, out);
+            const scene_reading& first = pass_states[0].scene;
+            const bool names = first.inner != nullptr && first.inner->included_names.count("White") != 0;
+            compare_light(t->z, b, t->z.piece_count > 1 ? comment_around(ps.scene, t->z.pieces[1].line) : 0, names,
+                          out);
         }
         if (t->z.kind == opener::camera && ps.first_player_start == 0)
             ps.first_player_start = t->z.line();
