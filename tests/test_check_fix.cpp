@@ -513,6 +513,9 @@ TEST(fix, the_mistakes_example_repaired_as_the_readme_shows)
                 "box { // WallEast\n  <128, -144, -16>, <144, 144, 144>\n  texture {\n"
                 "    WALL_STONE rotate <0, 0, 90> translate <136, 0, 0>\n  }\n"
                 "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n");
+    // The union's move carried into its box.
+    replace_all(expected, "    translate <0, 0, 0>\n  }\n  translate <-64, 112, 48>\n",
+                "    translate <-64, 112, 48>\n  }\n  translate <0, 0, 0>\n");
     EXPECT_EQ(f.copy, expected);
     EXPECT_EQ(check(f.copy).status, 1);
 }
@@ -532,4 +535,26 @@ TEST(fix, works_with_list)
                        "scene.pov: 1 brush, 1 player start, 1 light; 1 warning\n"
                        "scene.pov: 1 line repaired, 0 findings left; the copy is fixed.pov\n");
     EXPECT_EQ(f.r.status, 0);
+}
+
+// A box of a group whose own transforms are carried into it, whose brush
+// would also come out a unit off: one repair writes its lines, the group's,
+// composed with the group's move, its turned corners and no turn, and it
+// answers the box's warning too.
+TEST(fix, a_box_of_a_carried_group_is_written_by_the_carry_alone)
+{
+    const std::string box = "  box { // W\n    <-144, -8, -16>, <144, 8, 144>\n    texture {\n      T\n    }\n"
+                            "    scale <1, 1, 1>\n";
+    fixed f = fix(good_camera + "union { // Walls\n" + box + "    rotate <0, 0, 90>\n    translate <136, 0, 0>\n  }\n"
+                  "  translate <0, 0, 8>\n}\n");
+    EXPECT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_NE(f.r.out.find("scene.pov:9: note: repaired: with the group's own transforms carried into it (the group on "
+                           "line 8), its lines written anew with them\n"),
+              std::string::npos)
+        << f.r.out;
+    EXPECT_NE(f.r.out.find("0 findings left"), std::string::npos) << f.r.out;
+    EXPECT_EQ(f.copy, good_camera + "union { // Walls\n  box { // W\n    <128, -144, -8>, <144, 144, 152>\n    texture {\n"
+                                    "      T rotate <0, 0, 90> translate <136, 0, 8>\n    }\n    scale <1, 1, 1>\n"
+                                    "    rotate <0, 0, 0>\n    translate <0, 0, 0>\n  }\n  translate <0, 0, 0>\n}\n");
+    EXPECT_EQ(check(f.copy).status, 0);
 }

@@ -8,6 +8,7 @@
 #include "check/compare/comparisons.h"
 #include "check/findings/finding_parts.h"
 #include "check/compare/openers.h"
+#include "check/fix/entity_repairs.h"
 #include "common/map_int.h"
 #include "common/scan_rules.h"
 #include "entities/light.h"
@@ -24,6 +25,7 @@ struct meant_point {
     bool malformed = false;  // its vector has other than three numbers, or no commas, and no meaning known here
     std::array<int, 3> at{};
     std::array<int, 3> written{};  // the point as written, before the block's transforms
+    std::array<double, 3> point{};  // and its numbers
     std::vector<const written_transform*> moves;  // transforms that change it
 };
 
@@ -48,6 +50,7 @@ meant_point point_meant(const entity_block& e)
     } else if (!e.camera) {
         return m;
     }
+    m.point = p;
     for (std::size_t i = 0; i < 3; ++i)
         m.written[i] = to_map_int(p[i]);
     for (std::size_t k = 0; k < e.transform_count; ++k) {
@@ -88,27 +91,35 @@ void add_point_misread(findings_out& out, const zandrel_record& z, const read_pi
 {
     const scan_seen& scan = z.entity_scans[0];
     phrase head = part(part_id::point_line_head, p.text(), light, the_object(z));
+    // --fix: the point the scene means written out, where it is known and
+    // no transform of the block moves it.
+    auto repair = [&](finding& f) {
+        if (m.known && m.moves.empty())
+            repair_point(f, p, v, m.point, light);
+    };
     if (v.shape.bracketed && v.shape.missing_commas) {
-        add(out, p.line, point_without_commas, std::move(head), point_part(z.origin),
-            m.known ? std::vector<phrase>{part(part_id::where_scene_puts_it, point_part(m.at))} : no_part());
+        repair(add(out, p.line, point_without_commas, std::move(head), point_part(z.origin),
+                   m.known ? std::vector<phrase>{part(part_id::where_scene_puts_it, point_part(m.at))} : no_part()));
     } else if (v.shape.bracketed && v.shape.components > 3) {
-        add(out, p.line, point_too_many_numbers, std::move(head), v.shape.components,
-            v.shape.comma_without_blank ? std::vector<phrase>{part(part_id::decimal_comma)} : no_part(),
-            point_part(z.origin));
+        finding& f = add(out, p.line, point_too_many_numbers, std::move(head), v.shape.components,
+                         v.shape.comma_without_blank ? std::vector<phrase>{part(part_id::decimal_comma)} : no_part(),
+                         point_part(z.origin));
+        if (v.shape.comma_without_blank)
+            refuse_point(f, v, p.text());
     } else if (!v.shape.bracketed && v.value.known && (v.value.size == 1 || v.value.size == 3)) {
         // "64*x", "5": the scene's point, where zandrel reads characters at
         // the places of "<x, y, z>".
         const std::size_t last = v.value.size == 1 ? 0 : 2;
-        add(out, p.line, point_not_a_vector, std::move(head),
-            vector_part({v.value.v[0], v.value.v[std::min<std::size_t>(1, last)], v.value.v[last]}),
-            point_part(z.origin));
+        repair(add(out, p.line, point_not_a_vector, std::move(head),
+                   vector_part({v.value.v[0], v.value.v[std::min<std::size_t>(1, last)], v.value.v[last]}),
+                   point_part(z.origin)));
     } else if (scan.numbers < 3 && !scan.stale) {
         std::vector<phrase> axes;
         for (int i = scan.numbers; i < 3; ++i)
             axes.push_back(part(part_id::axis, i));
-        add(out, p.line, point_short, std::move(head), scan.numbers, std::move(axes), scan.numbers == 2);
+        repair(add(out, p.line, point_short, std::move(head), scan.numbers, std::move(axes), scan.numbers == 2));
     } else {
-        add(out, p.line, point_read_otherwise, std::move(head), point_part(z.origin), written_vector(v));
+        repair(add(out, p.line, point_read_otherwise, std::move(head), point_part(z.origin), written_vector(v)));
     }
 }
 
@@ -216,7 +227,8 @@ phrase brightness_meant(bool red_known, int meant)
 }
 
 // The colour line zandrel read, against the scene's colour.
-void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t before, findings_out& out)
+void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t before, bool names_known,
+                    findings_out& out)
 {
     bool red_known = e.colour_present && !e.colour_is_name && e.colour.present && e.colour.value.known;
     float red = red_known ? static_cast<float>(e.colour.value.v[0]) : 0.0f;
@@ -241,16 +253,19 @@ void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t 
     phrase head = part(part_id::colour_line_head, colour->text(), the_object(z));
     colour_read c = trace_colour(colour->text());
     if (e.colour_is_name) {
-        add(out, colour->line, colour_by_name, std::move(head), e.colour_name, z.brightness);
+        repair_colour(add(out, colour->line, colour_by_name, std::move(head), e.colour_name, z.brightness), *colour, e,
+                      names_known);
     } else if (!e.colour.present) {
         add(out, colour->line, colour_without_vector, std::move(head), z.brightness);
     } else if (!red_known) {
         add(out, colour->line, colour_unreadable, std::move(head), z.brightness);
     } else if (c.second_word.find('<') != std::string::npos) {
-        add(out, colour->line, e.colour_has_rgb ? colour_against_rgb : colour_without_rgb, std::move(head),
-            part(part_id::second_word_read_as_red, c.second_word,
-                 c.number.empty() ? part(part_id::no_number) : part(part_id::quoted_text, c.number), z.brightness,
-                 e.colour.value.v[0], meant));
+        repair_colour(add(out, colour->line, e.colour_has_rgb ? colour_against_rgb : colour_without_rgb,
+                          std::move(head),
+                          part(part_id::second_word_read_as_red, c.second_word,
+                               c.number.empty() ? part(part_id::no_number) : part(part_id::quoted_text, c.number),
+                               z.brightness, e.colour.value.v[0], meant)),
+                      *colour, e, names_known);
     } else {
         add(out, colour->line, colour_brightness_otherwise, std::move(head), z.brightness, e.colour.value.v[0], meant);
     }
@@ -258,7 +273,8 @@ void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t 
 
 }  // namespace
 
-void compare_light(const zandrel_record& z, const entity_block& e, long comment_line, findings_out& out)
+void compare_light(const zandrel_record& z, const entity_block& e, long comment_line, bool colour_names_known,
+                   findings_out& out)
 {
     if (z.failed_reads > 0) {
         report_cut_off(z, out);
@@ -274,7 +290,7 @@ void compare_light(const zandrel_record& z, const entity_block& e, long comment_
     compare_point(z, e, point_meant(e), out);
     report_range(z, true, out);
     // The brightness: 500 times the red component.
-    compare_colour(z, e, before, out);
+    compare_colour(z, e, before, colour_names_known, out);
     if (out.size() == before && z.brightness <= 0)
         add(out, z.line(), light_without_brightness, object_named(z), z.brightness, z.brightness == 0);
 }

@@ -324,8 +324,16 @@ void report_group_transform(const group_transform& g, std::string_view line, con
     }
     if (members.lights > 0)
         reached.push_back(part(part_id::light_source_count, members.lights));
-    add(out, g.line, group_transform_not_carried, line, group_named(g.group), g.group_line, std::move(reached),
-        several);
+    finding& f = add(out, g.line, group_transform_not_carried, line, group_named(g.group), g.group_line,
+                     std::move(reached), several);
+    if (members.carried_as != 0) {
+        repair r;
+        r.announced_as = members.carried_as;
+        r.said = members.carried_said;
+        f.fix.push_back(std::move(r));
+    } else if (!members.not_carried.empty()) {
+        f.no_fix.push_back(members.not_carried.front());
+    }
 }
 
 namespace {

@@ -31,8 +31,10 @@ bool cut_off_changes_nothing(const zandrel_record& z, const box_block& b, const 
 
 void compare_camera(const zandrel_record& z, const entity_block& e, long first_player_start, findings_out& out);
 // `comment_line`: where the block comment the light's first line stands in
-// opens, 0 when it stands in none.
-void compare_light(const zandrel_record& z, const entity_block& e, long comment_line, findings_out& out);
+// opens, 0 when it stands in none. `colour_names_known`: the scene reads
+// colors.inc, whose colours --fix may write out.
+void compare_light(const zandrel_record& z, const entity_block& e, long comment_line, bool colour_names_known,
+                   findings_out& out);
 // Camera and light openers that a camera's or light's record read as one of
 // its lines, outside comments.
 void report_swallowed_entities(const zandrel_record& z, const scene_reading& r, findings_out& out);
@@ -79,6 +81,12 @@ struct group_members {
     std::size_t named = 0;
     long boxes = 0;
     long lights = 0;
+    // --fix: the repair that carries the top group's transforms into what
+    // it holds, announced to the copy under the top group's line; or why
+    // there is none.
+    long carried_as = 0;
+    phrase carried_said;
+    std::vector<phrase> not_carried;
 };
 void report_group_transform(const group_transform& g, std::string_view line, const group_members& members,
                             findings_out& out);

@@ -113,6 +113,10 @@ struct repair {
     long part_of = 0;
     // Applied only with the repair whose first edit is at this line, tried just before it.
     long needs = 0;
+    // Not 0: the edits are those of the repair announced to the copy under
+    // this key before its findings came (announce_fix), which the copy makes
+    // as it reaches their lines; this finding's note tells of it.
+    long announced_as = 0;
 };
 
 struct finding {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 #include "check/fix/copy_file.h"
 #include "check/fix/record_layout.h"
@@ -27,6 +28,16 @@ struct line_copier {
     bool write_failed = false;
     int error = 0;
     long line = 1;  // the next line to pass
+    bool makes_announced = false;  // the first copy, which makes the announced edits
+};
+
+// An announced repair: whether the copy makes it, why not, and its edits not
+// yet made, in line order.
+struct announcement {
+    long key = 0;
+    bool taken = false;
+    phrase why;
+    std::deque<scene_edit> edits;
 };
 
 struct copy_state {
@@ -59,6 +70,8 @@ struct copy_state {
     std::vector<shift> shifts;
     bool shifts_lost = false;
     bool complete = false;
+    // In the order of their first lines, which is the order they come in.
+    std::deque<announcement> announced;
 };
 
 constexpr std::size_t most_shifts = 65536;
@@ -75,6 +88,7 @@ void start_copier(line_copier& c, std::FILE* in, const std::fpos_t& start, std::
     c.error = 0;
     c.out = out;
     c.line = 1;
+    c.makes_announced = false;
 }
 
 // More of the file after what is held, the held bytes moved to the front;
@@ -143,8 +157,11 @@ void pass_lines_before(line_copier& c, long target, bool write)
     }
 }
 
+void reach(line_copier& c, long target);
+
 void copy_rest(line_copier& c)
 {
+    reach(c, 0x7fffffffL);
     do {
         put(c, c.buffer.data() + c.pos, c.end - c.pos);
         c.pos = c.end;
@@ -272,14 +289,75 @@ bool change_in_line(line_copier& c, const scene_edit& e, record_after record, ph
     return true;
 }
 
+long last_line_of(const scene_edit& e)
+{
+    return e.first + std::max(lines_of(e), 1L) - 1;
+}
+
+// One edit made where the copier stands at its line.
+bool make_edit(line_copier& c, const scene_edit& e, record_after record, phrase& why)
+{
+    if (e.in_line)
+        return change_in_line(c, e, record, why);
+    pass_lines_before(c, e.last + 1, false);
+    for (const std::string& text : e.lines) {
+        put(c, text);
+        put(c, copy.line_end);
+    }
+    if (&c == &copy.copier)
+        note_shift(e);
+    return true;
+}
+
+// The announced edits before line `target` made, each as the copier reaches
+// its line: the first copy's lines in order, whatever repair moves it on.
+void reach(line_copier& c, long target)
+{
+    if (!c.makes_announced)
+        return;
+    for (announcement& a : copy.announced)
+        while (!a.edits.empty() && a.edits.front().first < target) {
+            const scene_edit e = std::move(a.edits.front());
+            a.edits.pop_front();
+            if (e.first < c.line)
+                continue;  // an edit of its own before it took the line: none is so made
+            pass_lines_before(c, e.first, true);
+            phrase ignored;
+            if (c.line == e.first && make_edit(c, e, record_after::any, ignored))
+                copy.repaired += lines_of(e);
+        }
+    while (!copy.announced.empty() && copy.announced.front().edits.empty() && copy.announced.size() > 4096)
+        copy.announced.pop_front();
+}
+
+// Whether an announced edit not yet made touches lines `first` to `last`.
+bool touches_announced(long first, long last)
+{
+    for (const announcement& a : copy.announced)
+        for (const scene_edit& e : a.edits) {
+            if (e.first > last)
+                break;
+            if (last_line_of(e) >= first)
+                return true;
+        }
+    return false;
+}
+
 // Applies the repair's edits in order; false, with why, when it cannot be
 // applied: then nothing of it is written, unless an edit after the first
 // finds its line otherwise (which the finding's own reading rules out).
 bool apply(line_copier& c, const repair& r, long& lines, phrase& why)
 {
     lines = 0;
+    if (c.makes_announced)
+        for (const scene_edit& e : r.edits)
+            if (touches_announced(e.first, last_line_of(e))) {
+                why = part(part_id::overlaps_repair);
+                return false;
+            }
     for (std::size_t i = 0; i < r.edits.size(); ++i) {
         const scene_edit& e = r.edits[i];
+        reach(c, e.first);
         if (e.first < c.line) {
             why = part(part_id::overlaps_repair);
             return false;
@@ -317,10 +395,33 @@ long first_line_of(const finding& f)
     return r.edits.empty() ? f.line : r.edits.front().first;
 }
 
+announcement* announced_as(long key)
+{
+    for (announcement& a : copy.announced)
+        if (a.key == key)
+            return &a;
+    return nullptr;
+}
+
+// A finding an announced repair answers: its edits up to the finding's line
+// made now, so that they are not kept longer than their findings.
+finding tell_announced(line_copier& c, const finding& f, const repair& r)
+{
+    announcement* a = announced_as(r.announced_as);
+    if (a == nullptr || !a->taken) {
+        ++copy.left;
+        return note_of(f.line, finding_id::not_repaired, a != nullptr ? a->why : part(part_id::overlaps_repair));
+    }
+    reach(c, f.line + 1);
+    return note_of(f.line, finding_id::repaired, r.said);
+}
+
 // A repair tried on `c`: the note that tells of it.
 finding try_fix(line_copier& c, const finding& f)
 {
     const repair& r = f.fix.front();
+    if (r.announced_as != 0)
+        return tell_announced(c, f, r);
     long lines = 0;
     phrase why;
     if (r.part_of != 0) {
@@ -397,6 +498,8 @@ bool open_copy(const char* name, std::FILE* scene, const std::fpos_t& start, std
         return false;
     }
     start_copier(copy.copier, scene, start, out);
+    copy.copier.makes_announced = true;
+    copy.announced.clear();
     copy.line_end = line_end;
     copy.repaired = copy.left = 0;
     copy.made_at = {};
@@ -415,6 +518,36 @@ bool open_copy(const char* name, std::FILE* scene, const std::fpos_t& start, std
 bool copy_open()
 {
     return copy.open;
+}
+
+bool announce_fix(long key, repair r, phrase& why)
+{
+    announcement a;
+    a.key = key;
+    const long first = r.edits.empty() ? key : r.edits.front().first;
+    a.taken = copy.open;
+    if (!copy.open)
+        why = part(part_id::overlaps_repair);
+    for (const held_back& h : copy.held)
+        if (a.taken && first >= h.from && first <= h.to) {
+            a.taken = false;
+            why = part(part_id::held_back_for, h.because);
+        }
+    if (a.taken && (first < copy.copier.line || touches_announced(first, first))) {
+        a.taken = false;
+        why = part(part_id::overlaps_repair);
+    }
+    if (a.taken) {
+        a.edits.assign(std::make_move_iterator(r.edits.begin()), std::make_move_iterator(r.edits.end()));
+        ++copy.applied;
+        ++copy.unverified;  // planned from the group's lines, not read back as zandrel reads them
+    } else {
+        a.why = why;
+    }
+    const bool taken = a.taken;
+    if (copy.open)
+        copy.announced.push_back(std::move(a));
+    return taken;
 }
 
 bool apply_fix(finding& f, finding& note)

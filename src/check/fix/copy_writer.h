@@ -36,6 +36,16 @@ bool copy_open();
 // put in `note`; false when there is nothing to tell.
 bool apply_fix(finding& f, finding& note);
 
+// A repair whose lines come before the findings it answers, known ahead of
+// them (a group's transforms, which stand after its members, carried into
+// them): the copy makes each of its edits as it reaches the edit's line,
+// before any repair after that line, and refuses a later repair that would
+// touch its lines; the findings that name `key` (repair::announced_as) tell
+// of it as they are printed. False, with why, when it cannot be made: a line
+// of it is passed already or held back. The edits are kept until the copy
+// has made them.
+bool announce_fix(long key, repair r, phrase& why);
+
 // Repairs of findings about the whole scene, once every line finding is
 // printed: each finding's note in `notes`, by its place, where it has one
 // (notes[i].line < 0: none).

@@ -14,6 +14,7 @@
 #include "check/findings/finding_parts.h"
 #include "check/observe/observer_state.h"
 #include "check/compare/openers.h"
+#include "check/fix/group_carry.h"
 #include "check/fix/repairs.h"
 #include "check/observe/records.h"
 #include "check/scene/scene_structure.h"
@@ -174,6 +175,7 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
         ps.current = nullptr;
         ps.point_entities = 0;
         ps.first_player_start = 0;
+        ps.camera_before = {};
         ps.groups.clear();
         ps.declared_objects.clear();
         ps.waiting_boxes.clear();
@@ -181,6 +183,7 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
     box_sources = {};
     cr_only = false;
     utf16 = false;
+    start_group_lookahead(scene, start);
     open_scene_reading(pass_states[0].scene, scene, start, true, take_scene_event);
     open_scene_reading(pass_states[1].scene, scene, start, false, take_scene_event);
     pass_states[0].scene.plain_sink = take_plain_box;
@@ -213,6 +216,7 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
 
 void close_observer()
 {
+    stop_group_lookahead();
     for (pass_state& ps : pass_states)
         close_scene_reading(ps.scene);
 }

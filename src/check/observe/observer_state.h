@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/compare/comparisons.h"
+#include "check/fix/entity_repairs.h"
 #include "check/fix/repairs.h"
 #include "check/observe/observer.h"
 #include "check/observe/records.h"
@@ -64,6 +65,11 @@ struct box_state_sources {
 struct group_entry {
     long line;
     group_members members;
+    std::vector<long> flattened;  // --fix: boxes of a group in it that its repair takes out
+    phrase inner_said;
+    // The repair's edits, until the first finding it answers takes them
+    // along: the report tells which lines a repair changed by its edits.
+    std::vector<scene_edit> edits;
 };
 
 struct pass_state {
@@ -79,6 +85,7 @@ struct pass_state {
     scene_reading scene;
     long point_entities = 0;
     long first_player_start = 0;  // the line of the camera the game starts the player at
+    camera_lines camera_before;   // pass 2: the last camera's lines, for --fix to take out
     std::vector<group_entry> groups;  // pass 1: the groups open in the scene's reading
     // Pass 1: the declarations whose boxes, camera or light zandrel converts where they stand.
     // The map's copy is the scene's where a placement leaves it as declared;

@@ -5,8 +5,11 @@
 
 #include "check/findings/finding_parts.h"
 #include "check/observe/observer_state.h"
+#include "check/scene/scene_state.h"
 #include "check/compare/openers.h"
 #include "check/fix/copy_writer.h"
+#include "check/fix/entity_repairs.h"
+#include "check/fix/group_carry.h"
 #include "check/fix/record_repair.h"
 #include "check/fix/repairs.h"
 #include "scan/scene_scan.h"
@@ -158,6 +161,13 @@ bool takes_declared_copy(pass_state& ps, const std::string& name)
     return false;
 }
 
+// The first finding an announced group repair answers takes its edits along.
+void give_edits(pass_state& ps, finding& f)
+{
+    if (!ps.groups.empty() && !f.fix.empty() && f.fix.front().announced_as == ps.groups.front().members.carried_as)
+        f.fix.front().edits = std::move(ps.groups.front().edits);
+}
+
 // A box of the scene's reading: the record zandrel read there, or the box lost.
 void take_box_opening(pass_state& ps, const object_opening& o, std::string_view line, findings_out& out)
 {
@@ -186,8 +196,24 @@ void take_box_opening(pass_state& ps, const object_opening& o, std::string_view 
         // One in a branch the scene leaves out is no box of the scene either.
         const std::size_t before = out.size();
         report_lost_box(o, line, nullptr, ps.scene.utf8_mark, out);
+        // A box of a group in a group, which the top group's repair takes out of it.
+        bool flattened = false;
+        if (!ps.groups.empty() && out.size() > before && out.back().line == o.line) {
+            const group_entry& top = ps.groups.front();
+            if (top.members.carried_as != 0 &&
+                std::find(top.flattened.begin(), top.flattened.end(), o.line) != top.flattened.end()) {
+                finding& f = out.back();
+                f.no_fix.clear();
+                repair r;
+                r.announced_as = top.members.carried_as;
+                r.said = top.inner_said;
+                f.fix.push_back(std::move(r));
+                give_edits(ps, f);
+                flattened = true;
+            }
+        }
         // --fix: its finding waits for the box's block, which may be written anew.
-        if (copy_open() && o.followed && o.flow == flow_kind::none && !o.in_block && o.first_on_line &&
+        if (!flattened && copy_open() && o.followed && o.flow == flow_kind::none && !o.in_block && o.first_on_line &&
             out.size() == before + 1 &&
             (out.back().id == finding_id::box_opener_near_miss || out.back().id == finding_id::box_not_an_opener)) {
             ps.waiting_boxes.push_back({o.line, o.column, {}});
@@ -274,6 +300,38 @@ void take_entity_opening(pass_state& ps, const object_opening& o, std::string_vi
     report_entity_context(o, line, out);
 }
 
+// A group the scene opens: with --fix, at the top level, its transforms'
+// repair planned from the lines ahead and announced to the copy; a group in
+// it takes the top group's.
+void open_group(pass_state& ps, const object_opening& o)
+{
+    group_entry g{o.line, {}, {}, {}, {}};
+    if (!ps.groups.empty()) {
+        const group_members& top = ps.groups.front().members;
+        g.members.carried_as = top.carried_as;
+        g.members.carried_said = top.carried_said;
+        g.members.not_carried = top.not_carried;
+        g.flattened = ps.groups.front().flattened;
+        g.inner_said = ps.groups.front().inner_said;
+    } else if (observed_pass == 0 && copy_open() && !o.in_block && o.declared_as.empty() &&
+               o.flow == flow_kind::none && o.first_on_line) {
+        group_carry c = plan_group_carry(o.line, o.column, o.group);
+        phrase why;
+        if (c.possible && c.needed && announce_fix(o.line, c.r, why)) {
+            g.edits = std::move(c.r.edits);
+            g.members.carried_as = o.line;
+            g.members.carried_said = c.r.said;
+            g.flattened = std::move(c.flattened_boxes);
+            g.inner_said = part(part_id::fixed_group_flattened, c.inner_group);
+        } else if (c.possible && c.needed) {
+            g.members.not_carried.push_back(std::move(why));
+        } else if (!c.possible) {
+            g.members.not_carried = std::move(c.why);
+        }
+    }
+    ps.groups.push_back(std::move(g));
+}
+
 void take_opening(pass_state& ps, const object_opening& o, std::string_view line, findings_out& out)
 {
     if (o.inner_block != 0) {
@@ -286,7 +344,7 @@ void take_opening(pass_state& ps, const object_opening& o, std::string_view line
     }
     switch (o.kind) {
     case object_kind::box: take_box_opening(ps, o, line, out); break;
-    case object_kind::group: ps.groups.push_back({o.line, {}}); break;
+    case object_kind::group: open_group(ps, o); break;
     case object_kind::camera:
     case object_kind::light: take_entity_opening(ps, o, line, out); break;
     case object_kind::shape:
@@ -300,6 +358,30 @@ void take_opening(pass_state& ps, const object_opening& o, std::string_view line
     }
 }
 
+// A box of a group whose own transforms are carried into it: the carry
+// writes the box's transform lines anew, composed with the group's, and
+// carries only a box that then comes out as the scene means; so that repair,
+// not one of the box's own on the same lines, answers its warnings.
+void answer_by_carry(pass_state& ps, zandrel_record& z, std::size_t from, findings_out& out)
+{
+    if (ps.groups.empty() || ps.groups.front().members.carried_as == 0)
+        return;
+    const group_entry& top = ps.groups.front();
+    z.rewritten = false;
+    for (std::size_t i = from; i < out.size(); ++i) {
+        finding& f = out[i];
+        if (!f.is_warning())
+            continue;
+        f.fix.clear();
+        f.no_fix.clear();
+        repair r;
+        r.announced_as = top.members.carried_as;
+        r.said = part(part_id::fixed_by_carry, top.line);
+        f.fix.push_back(std::move(r));
+        give_edits(ps, f);
+    }
+}
+
 void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
 {
     switch (e.kind) {
@@ -310,15 +392,21 @@ void handle_box_event(pass_state& ps, const scene_event& e, findings_out& out)
         break;
     case scene_event::outside: report_stray(*e.stray, e.line_text, out); break;
     case scene_event::group_moved:
-        if (!ps.groups.empty())
+        if (!ps.groups.empty()) {
+            const std::size_t before = out.size();
             report_group_transform(*e.moved, e.line_text, ps.groups.back().members, out);
+            if (out.size() > before)
+                give_edits(ps, out.back());
+        }
         break;
     case scene_event::box_done:
         take_waiting_box(ps, *e.box, out);
         for (tracked_record* t : ps.records)
             if (t->matched && !t->done && t->opening.line == e.box->opening.line &&
                 t->opening.column == e.box->opening.column) {
+                const std::size_t before = out.size();
                 compare_box(t->z, *e.box, ps.scene, out);
+                answer_by_carry(ps, t->z, before, out);
                 // The Ctrl-Z is told where what zandrel does not read of the box past it costs the box.
                 if (e.box->opening.line == ps.scene.past_ctrl_z_box && t->z.failed_reads > 0 &&
                     !cut_off_changes_nothing(t->z, *e.box, ps.scene))
@@ -348,9 +436,18 @@ void handle_entity_event(pass_state& ps, const scene_event& e, findings_out& out
         if (!b.found) {
             report_phantom(t->z, ps.scene, out);
         } else if (t->z.kind == opener::camera) {
+            const std::size_t before = out.size();
             compare_camera(t->z, b, ps.first_player_start, out);
+            // The camera before it, which POV-Ray does not render from, taken out.
+            for (std::size_t i = before; i < out.size(); ++i)
+                if (out[i].id == finding_id::second_player_start)
+                    repair_second_camera(out[i], ps.camera_before);
+            ps.camera_before = lines_of_camera(t->z, b);
         } else {
-            compare_light(t->z, b, t->z.piece_count > 1 ? comment_around(ps.scene, t->z.pieces[1].line) : 0, out);
+            const scene_reading& first = pass_states[0].scene;
+            const bool names = first.inner != nullptr && first.inner->included_names.count("White") != 0;
+            compare_light(t->z, b, t->z.piece_count > 1 ? comment_around(ps.scene, t->z.pieces[1].line) : 0, names,
+                          out);
         }
         if (t->z.kind == opener::camera && ps.first_player_start == 0)
             ps.first_player_start = t->z.line();
@@ -370,6 +467,7 @@ bool take_plain_box(const plain_box& b)
     findings_out out;
     if (t == nullptr || !compare_plain_box(t->z, b, ps.scene, out))
         return false;
+    answer_by_carry(ps, t->z, 0, out);
     t->matched = true;
     // Each of its lines holds what the layout has there: none opens a box.
     t->openers_told = true;

@@ -84,9 +84,15 @@ void clear_box(followed_box& f)
 std::size_t take_value(const scene_reading& r, std::size_t i, written_value& out)
 {
     std::size_t end = i;
+    // Where it stands, for --fix to write it out: within the line's first part.
+    auto place = [&] {
+        out.begin = static_cast<std::uint16_t>(std::min<std::size_t>(r.tokens[i].begin, 0xffff));
+        out.end = static_cast<std::uint16_t>(std::min<std::size_t>(r.tokens[end - 1].end, 0xffff));
+    };
     if (read_plain_value(r.text, r.tokens, i, out.value, out.shape, end)) {
         out.present = true;
         out.line = r.line;
+        place();
         return end;
     }
     end = expression_end(r.text, r.tokens, i, r.tokens.size());
@@ -94,6 +100,7 @@ std::size_t take_value(const scene_reading& r, std::size_t i, written_value& out
         return i;
     out.present = true;
     out.line = r.line;
+    place();
     out.value = evaluate(r.text, r.tokens, i, end);
     out.shape = shape_of(r.text, r.tokens, i, end);
     return end;
