@@ -72,6 +72,7 @@ struct copy_state {
     bool complete = false;
     // In the order of their first lines, which is the order they come in.
     std::deque<announcement> announced;
+    std::size_t pending = 0;  // of those, the ones with edits not yet made
 };
 
 constexpr std::size_t most_shifts = 65536;
@@ -311,11 +312,24 @@ bool make_edit(line_copier& c, const scene_edit& e, record_after record, phrase&
 
 // The announced edits before line `target` made, each as the copier reaches
 // its line: the first copy's lines in order, whatever repair moves it on.
+// The first announcement with edits not yet made: those before it have
+// none left, and most often all have none, so that the copy does not look
+// through them at every edit.
+std::size_t first_pending()
+{
+    std::size_t i = copy.announced.size();
+    for (std::size_t left = copy.pending; left > 0 && i > 0;)
+        left -= !copy.announced[--i].edits.empty();
+    return i;
+}
+
 void reach(line_copier& c, long target)
 {
     if (!c.makes_announced)
         return;
-    for (announcement& a : copy.announced)
+    for (std::size_t i = first_pending(); i < copy.announced.size(); ++i) {
+        announcement& a = copy.announced[i];
+        const bool had_edits = !a.edits.empty();
         while (!a.edits.empty() && a.edits.front().first < target) {
             const scene_edit e = std::move(a.edits.front());
             a.edits.pop_front();
@@ -326,6 +340,9 @@ void reach(line_copier& c, long target)
             if (c.line == e.first && make_edit(c, e, record_after::any, ignored))
                 copy.repaired += lines_of(e);
         }
+        if (had_edits && a.edits.empty())
+            --copy.pending;
+    }
     while (!copy.announced.empty() && copy.announced.front().edits.empty() && copy.announced.size() > 4096)
         copy.announced.pop_front();
 }
@@ -333,8 +350,8 @@ void reach(line_copier& c, long target)
 // Whether an announced edit not yet made touches lines `first` to `last`.
 bool touches_announced(long first, long last)
 {
-    for (const announcement& a : copy.announced)
-        for (const scene_edit& e : a.edits) {
+    for (std::size_t i = first_pending(); i < copy.announced.size(); ++i)
+        for (const scene_edit& e : copy.announced[i].edits) {
             if (e.first > last)
                 break;
             if (last_line_of(e) >= first)
@@ -397,9 +414,10 @@ long first_line_of(const finding& f)
 
 announcement* announced_as(long key)
 {
-    for (announcement& a : copy.announced)
-        if (a.key == key)
-            return &a;
+    // The latest first: the one asked for is mostly the group just read.
+    for (auto a = copy.announced.rbegin(); a != copy.announced.rend(); ++a)
+        if (a->key == key)
+            return &*a;
     return nullptr;
 }
 
@@ -500,6 +518,7 @@ bool open_copy(const char* name, std::FILE* scene, const std::fpos_t& start, std
     start_copier(copy.copier, scene, start, out);
     copy.copier.makes_announced = true;
     copy.announced.clear();
+    copy.pending = 0;
     copy.line_end = line_end;
     copy.repaired = copy.left = 0;
     copy.made_at = {};
@@ -539,6 +558,7 @@ bool announce_fix(long key, repair r, phrase& why)
     }
     if (a.taken) {
         a.edits.assign(std::make_move_iterator(r.edits.begin()), std::make_move_iterator(r.edits.end()));
+        copy.pending += !a.edits.empty() && copy.open;
         ++copy.applied;
         ++copy.unverified;  // planned from the group's lines, not read back as zandrel reads them
     } else {

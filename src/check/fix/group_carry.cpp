@@ -377,10 +377,10 @@ struct planner {
     // The tokens of line `index` are exactly tokens[from, to).
     bool line_holds(std::size_t index, std::size_t from, std::size_t to) const
     {
-        std::size_t count = 0;
-        for (const token_at& t : g.tokens)
-            count += t.line == index;
-        if (to > g.tokens.size() || from >= to || count != to - from)
+        // The tokens stand in the order of their lines, those of a line one run:
+        // that run is [from, to) where the tokens beside it are of other lines.
+        if (to > g.tokens.size() || from >= to || (from > 0 && g.tokens[from - 1].line == index) ||
+            (to < g.tokens.size() && g.tokens[to].line == index))
             return false;
         for (std::size_t i = from; i < to; ++i)
             if (g.tokens[i].line != index)
