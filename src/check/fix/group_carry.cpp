@@ -63,11 +63,12 @@ bool fill(lookahead& a)
     return got > 0;
 }
 
-// The next line without its line end; false at the end of the input, or for
-// a line longer than longest_read_line (`too_long`).
-bool next_line(lookahead& a, std::string& text, bool& too_long)
+// The next line without its line end, in the buffer until the next fill;
+// false at the end of the input, or for a line longer than
+// longest_read_line (`too_long`).
+bool next_line(lookahead& a, std::string_view& text, bool& too_long)
 {
-    text.clear();
+    text = {};
     too_long = false;
     for (;;) {
         const char* start = a.buffer.data() + a.pos;
@@ -75,11 +76,11 @@ bool next_line(lookahead& a, std::string& text, bool& too_long)
         if (feed != nullptr || (a.at_end && a.pos < a.end)) {
             const std::size_t length =
                 feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) : a.end - a.pos;
-            text.assign(start, length);
+            text = std::string_view(start, length);
             a.pos += length + (feed != nullptr ? 1 : 0);
             ++a.line;
             if (!text.empty() && text.back() == '\r')
-                text.pop_back();
+                text.remove_suffix(1);
             too_long = text.size() > longest_read_line;
             return !too_long;
         }
@@ -118,7 +119,9 @@ struct token_at {
 
 struct group_text {
     long first_line = 0;
-    std::vector<std::string> lines;
+    std::string text;                     // the lines one after another, without their ends
+    std::vector<std::size_t> ends;        // where each line ends in text
+    std::vector<std::string_view> lines;  // into text, once all are read
     std::vector<int> depth_before, depth_after;  // block comments open
     std::vector<token_at> tokens;
 };
@@ -282,13 +285,13 @@ bool take_statement(const group_text& g, std::size_t& i, statement& s)
 
 std::string statement_text(const group_text& g, const statement& s)
 {
-    return g.lines[s.line].substr(s.begin, s.end - s.begin);
+    return std::string(g.lines[s.line].substr(s.begin, s.end - s.begin));
 }
 
 // The statement written as the identity, its keyword and spacing kept.
 std::string identity_text(const group_text& g, const statement& s)
 {
-    std::string text = g.lines[s.line].substr(s.begin, s.value_begin - s.begin);
+    std::string text(g.lines[s.line].substr(s.begin, s.value_begin - s.begin));
     switch (s.kind) {
     case transform_kind::scale: return text + "<1, 1, 1>";
     case transform_kind::matrix: return text + "<1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>";
@@ -371,7 +374,7 @@ struct planner {
 
     bool whole_line(std::size_t index, std::string now)
     {
-        return edit(index, 0, g.lines[index], std::move(now));
+        return edit(index, 0, std::string(g.lines[index]), std::move(now));
     }
 
     // The tokens of line `index` are exactly tokens[from, to).
@@ -433,7 +436,7 @@ struct planner {
         }
         if (i != close || !line_holds(m + 8, close, close + 1))
             return not_layout();
-        const std::string& opener = g.lines[m];
+        const std::string_view opener = g.lines[m];
         if (!flattened && !opener.starts_with("  box { //"))
             return not_layout();
 
@@ -448,7 +451,7 @@ struct planner {
             return refuse(part(part_id::carry_box_brush, line));
 
         std::string extra;
-        const std::string& name_line = g.lines[m + 3];
+        const std::string_view name_line = g.lines[m + 3];
         const std::size_t name_end = g.tokens[name].t.end;
         std::size_t extra_end = name_end;
         for (std::size_t k = name; k < g.tokens.size() && g.tokens[k].line == m + 3; ++k)
@@ -525,7 +528,7 @@ struct planner {
         vec3 at{p[0], p[1], p[2]};
         for (const transform_step& s : c.steps)
             at = transform_point(make_transform(s), at);
-        std::string text = g.lines[m + 1].substr(0, g.tokens[from].t.begin) + "<";
+        std::string text = std::string(g.lines[m + 1].substr(0, g.tokens[from].t.begin)) + "<";
         for (std::size_t k = 0; k < 3; ++k) {
             if (!(std::fabs(at[k]) < 32767))
                 return refuse(part(part_id::carry_light, line, std::string("its position")));
@@ -621,6 +624,15 @@ struct planner {
         }
         if (depth > 1 && !textures.empty())
             return refuse(part(part_id::carry_nesting, group_word(kind)));
+        // A top group that moves nothing and holds no group carries nothing:
+        // its members are not worked out (most groups of a scene are so).
+        if (depth == 1 && moves.empty() &&
+            std::none_of(objects.begin(), objects.end(), [&](const std::pair<std::size_t, std::size_t>& o) {
+                object_kind object{};
+                group_kind inner{};
+                return object_word(text_of(g, g.tokens[o.first]), object, inner) && object == object_kind::group;
+            }))
+            return true;
         const carried here = then(moves, outer, g);
         // What its objects hold, each in its own way.
         for (auto [key, end] : objects) {
@@ -724,13 +736,13 @@ bool order_edits(const group_text& g, std::vector<scene_edit>& edits, phrase& wh
     for (scene_edit& e : edits) {
         if (!joined.empty() && joined.back().first == e.first) {
             scene_edit& before = joined.back();
-            const std::string& text = g.lines[static_cast<std::size_t>(e.first - g.first_line)];
+            const std::string_view text = g.lines[static_cast<std::size_t>(e.first - g.first_line)];
             if (before.column + before.was.size() > e.column) {
                 why = part(part_id::carry_line_too_long, e.first);
                 return false;
             }
-            const std::string between =
-                text.substr(before.column + before.was.size(), e.column - before.column - before.was.size());
+            const std::string between(
+                text.substr(before.column + before.was.size(), e.column - before.column - before.was.size()));
             before.was += between + e.was;
             before.now += between + e.now;
             continue;
@@ -738,7 +750,7 @@ bool order_edits(const group_text& g, std::vector<scene_edit>& edits, phrase& wh
         joined.push_back(std::move(e));
     }
     for (const scene_edit& e : joined) {
-        const std::string& text = g.lines[static_cast<std::size_t>(e.first - g.first_line)];
+        const std::string_view text = g.lines[static_cast<std::size_t>(e.first - g.first_line)];
         if (e.now.size() > e.was.size() && text.size() - e.was.size() + e.now.size() > longest_written_line) {
             why = part(part_id::carry_line_too_long, e.first);
             return false;
@@ -771,19 +783,28 @@ group_carry plan_group_carry(long line, std::uint32_t column, group_kind kind)
     skip_to(ahead, line);
     if (ahead.line != line)
         return out;
-    group_text g;
+    // One group's text at a time, its storage kept from group to group: a
+    // scene holds groups by the hundred thousand.
+    static group_text g;
+    static std::vector<scene_token> tokens;
     g.first_line = line;
+    g.text.clear();
+    g.ends.clear();
+    g.lines.clear();
+    g.depth_before.clear();
+    g.depth_after.clear();
+    g.tokens.clear();
     int depth = 0;   // of braces, from the group's own
     int comments = 0;
     bool closed = false;
-    std::string text;
+    std::string_view text;
     bool too_long = false;
-    std::vector<scene_token> tokens;
-    while (!closed && static_cast<long>(g.lines.size()) < most_carried_lines && next_line(ahead, text, too_long)) {
-        const std::size_t index = g.lines.size();
-        g.lines.push_back(text);
+    while (!closed && static_cast<long>(g.ends.size()) < most_carried_lines && next_line(ahead, text, too_long)) {
+        const std::size_t index = g.ends.size();
+        g.text += text;
+        g.ends.push_back(g.text.size());
         g.depth_before.push_back(comments);
-        tokenize_line(g.lines.back(), comments, tokens);
+        tokenize_line(text, comments, tokens);
         g.depth_after.push_back(comments);
         for (const scene_token& t : tokens) {
             g.tokens.push_back({index, t});
@@ -795,6 +816,8 @@ group_carry plan_group_carry(long line, std::uint32_t column, group_kind kind)
             }
         }
     }
+    for (std::size_t k = 0, from = 0; k < g.ends.size(); from = g.ends[k++])
+        g.lines.push_back(std::string_view(g.text).substr(from, g.ends[k] - from));
     planner p{g, out};
     if (!closed) {
         p.refuse(too_long || static_cast<long>(g.lines.size()) >= most_carried_lines
