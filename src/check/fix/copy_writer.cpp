@@ -56,7 +56,14 @@ struct copy_state {
     bool complete = false;
     // In the order of their first lines, which is the order they come in.
     std::deque<announcement> announced;
+    // Where the first copy's lines stand apart from the scene's: after scene
+    // line `first` the copy has `second` lines more (fewer when negative), for
+    // the repairs made by a second copy, from the first.
+    std::vector<std::pair<long, long>> shifts;
 };
+
+// The most repairs of one copy that change its number of lines.
+constexpr std::size_t most_shifts = 65536;
 
 copy_state copy;
 
@@ -325,6 +332,14 @@ bool apply(line_copier& c, const repair& r, long& lines, phrase& why)
             if (!change_in_line(c, e, i == 0 ? r.record : record_after::any, why))
                 return false;
         } else {
+            const long more = static_cast<long>(e.lines.size()) - (e.last - e.first + 1);
+            if (more != 0 && c.makes_announced) {
+                if (copy.shifts.size() == most_shifts) {
+                    why = part(part_id::too_many_shifts, most_shifts);
+                    return false;
+                }
+                copy.shifts.emplace_back(e.last, more);
+            }
             pass_lines_before(c, e.last + 1, false);
             for (const std::string& text : e.lines) {
                 put(c, text);
@@ -334,6 +349,20 @@ bool apply(line_copier& c, const repair& r, long& lines, phrase& why)
         lines += lines_of(e);
     }
     return true;
+}
+
+// The finding with its edits at the lines of the first copy.
+finding in_first_copy(const finding& f)
+{
+    finding moved = f;
+    for (scene_edit& e : moved.fix.front().edits) {
+        long more = 0;
+        for (const auto& [after, count] : copy.shifts)
+            more += after < e.first ? count : 0;
+        e.first += more;
+        e.last += more;
+    }
+    return moved;
 }
 
 finding note_of(long line, finding_id id, phrase what)
@@ -436,6 +465,7 @@ bool open_copy(const char* name, std::FILE* scene, const std::fpos_t& start, std
     start_copier(copy.copier, scene, start, out);
     copy.copier.makes_announced = true;
     copy.announced.clear();
+    copy.shifts.clear();
     copy.line_end = line_end;
     copy.repaired = copy.left = 0;
     copy.made_at = {};
@@ -557,8 +587,11 @@ void apply_scene_fixes(std::vector<finding>& found, std::vector<finding>& notes)
     }
     line_copier again;
     start_copier(again, first.out, start, second);
-    for (std::size_t i : late)
-        notes[i] = try_fix(again, found[i]);
+    for (std::size_t i : late) {
+        notes[i] = try_fix(again, in_first_copy(found[i]));
+        if (notes[i].id == finding_id::repaired)
+            notes[i].line = first_line_of(found[i]);
+    }
     copy_rest(again);
     const bool read = !again.read_failed;
     std::fclose(first.out);
