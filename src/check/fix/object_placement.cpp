@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "check/fix/box_plan.h"
@@ -39,6 +40,7 @@ struct reading {
 struct declared_box {
     std::string name;
     long line = 0;  // of the declaration
+    bool again = false;  // the name declared as a box before as well
     bool read = false;
     phrase why;
     vec3 corner1{}, corner2{};
@@ -48,7 +50,9 @@ struct declared_box {
 };
 
 reading ahead;
-std::deque<declared_box> kept;
+// By name, the last declaration of each; the oldest names forgotten first.
+std::unordered_map<std::string, declared_box> kept;
+std::deque<std::string> kept_order;
 
 bool fill(reading& a)
 {
@@ -281,14 +285,6 @@ bool is_step_word(std::string_view word)
 
 // ---- the declaration ----------------------------------------------------------------
 
-declared_box* kept_box(const std::string& name, long line)
-{
-    for (declared_box& d : kept)
-        if (d.name == name && d.line == line)
-            return &d;
-    return nullptr;
-}
-
 // The texture block's content after its name, tokens (name, close): each
 // line's part from its first token to its last, joined by a blank.
 bool texture_rest(const lines_read& g, std::size_t name, std::size_t close, std::string& rest)
@@ -420,23 +416,35 @@ void start_placement_reading(std::FILE* scene, const std::fpos_t& start)
     ahead.place = start;
     ahead.buffer.assign(reading_buffer, '\0');
     kept.clear();
+    kept_order.clear();
 }
 
 void stop_placement_reading()
 {
     ahead = reading{};
     kept = {};
+    kept_order = {};
 }
 
 void keep_declared_box(const object_opening& box)
 {
-    if (!copy_open() || ahead.file == nullptr || box.declared_as.empty() ||
-        kept_box(box.declared_as, box.declared_at) != nullptr)
+    if (!copy_open() || ahead.file == nullptr || box.declared_as.empty())
         return;
-    if (kept.size() == most_declared_boxes)
-        kept.pop_front();
-    kept.push_back({});
-    declared_box& d = kept.back();
+    auto known = kept.find(box.declared_as);
+    if (known != kept.end() && known->second.line == box.declared_at)
+        return;  // a box more of a declaration read
+    if (known == kept.end()) {
+        if (kept.size() == most_declared_boxes) {
+            kept.erase(kept_order.front());
+            kept_order.pop_front();
+        }
+        kept_order.push_back(box.declared_as);
+        known = kept.emplace(box.declared_as, declared_box{}).first;
+    } else {
+        known->second = declared_box{};
+        known->second.again = true;
+    }
+    declared_box& d = known->second;
     d.name = box.declared_as;
     d.line = box.declared_at;
     if (box.flow != flow_kind::none || box.in_block)
@@ -454,14 +462,12 @@ void repair_placement(finding& f, const object_opening& o)
     auto refuse = [&](phrase why) { f.no_fix.push_back(std::move(why)); };
     if (o.in_block || o.flow != flow_kind::none)
         return refuse(part(part_id::placement_where, o.in_block ? 0 : 1));
-    const declared_box* d = kept_box(o.placed, o.placed_declared_at);
-    long declarations = 0;
-    for (const declared_box& e : kept)
-        declarations += e.name == o.placed;
-    if (declarations > 1)
-        return refuse(part(part_id::declared_again, o.placed));
-    if (d == nullptr)
+    const auto known = kept.find(o.placed);
+    if (known == kept.end() || known->second.line != o.placed_declared_at)
         return refuse(part(part_id::declared_box_not_read, o.placed, o.placed_declared_at, most_declaration_lines));
+    const declared_box* d = &known->second;
+    if (d->again)
+        return refuse(part(part_id::declared_again, o.placed));
     if (!d->read)
         return refuse(d->why);
 
