@@ -322,6 +322,85 @@ TEST(fix, repairs_of_openers_and_of_the_file_give_the_copy_and_the_report_expect
     }
 }
 
+// A placement of a declared box written out as the box, its transforms the
+// box's own and the placement's composed (worked by hand), the declaration
+// no longer converted where no placement leaves it as declared; a placement
+// that holds more than transforms, or stands in a group, left with its
+// reason. The copy checked again has no warning where none is left.
+TEST(fix, placements_of_declared_boxes_are_written_out_as_the_boxes)
+{
+    const std::string declared = "#declare Crate =\nbox { // Crate\n  <0, 0, 0>, <64, 32, 16>\n  texture {\n"
+                                 "    WALL_A\n  }\n  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n}\n";
+    const std::string indented = "#declare Crate =\n box { // Crate\n" + declared.substr(declared.find("  <0, 0, 0>"));
+    auto record = [](const std::string& corners, const std::string& texture, const std::string& lines) {
+        return "box { // Crate\n  " + corners + "\n  texture {\n    " + texture + "\n  }\n" + lines + "}\n";
+    };
+    const std::string no_turn = "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n";
+    const std::string repaired = "scene.pov:27: note: repaired: the placement written as the box \"Crate\" declared on "
+                                 "line 17, in the modeller's layout, its transforms the box's own and the placement's "
+                                 "composed";
+    struct {
+        const char* name;
+        std::string after_declaration;  // the scene's lines after good and the declaration
+        std::string copy;               // the copy's after good
+        std::string note;               // in the report
+        int status;
+        long brushes;  // of the copy, where no warning is left
+    } cases[] = {
+        {"moved", "object { Crate translate <64, 0, 0> }\n",
+         indented + record("<0, 0, 0>, <64, 32, 16>", "WALL_A", "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <64, 0, 0>\n"),
+         repaired + ", so that zandrel", 0, 2},
+        // A quarter turn about z takes (x, y) to (-y, x): x from -32 to 0,
+        // then moved by 64; the texture keeps the turn and the move.
+        {"turned and moved, over three lines", "object { Crate\n  rotate <0, 0, 90>\n  translate <64, 0, 0>\n}\n",
+         indented + record("<32, 0, 0>, <64, 64, 16>", "WALL_A rotate <0, 0, 90> translate <64, 0, 0>", no_turn),
+         repaired + " (its turned corners and no turn", 0, 2},
+        {"placed twice, one placement as declared", "object { Crate translate <0, 64, 0> }\nobject { Crate }\n",
+         declared + record("<0, 0, 0>, <64, 32, 16>", "WALL_A", "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 64, 0>\n") +
+             "object { Crate }\n",
+         repaired, 0, 3},
+        {"a texture in the placement", "object { Crate texture { WALL_B } translate <64, 0, 0> }\n",
+         indented + "object { Crate texture { WALL_B } translate <64, 0, 0> }\n",
+         "scene.pov:27: note: not repaired: the placement holds \"texture\" on line 27, which --fix does not compose "
+         "into a box's transforms\n", 1, 0},
+        {"no_shadow in the placement", "object { Crate no_shadow }\n", indented + "object { Crate no_shadow }\n",
+         "not repaired: the placement holds \"no_shadow\" on line 27", 1, 0},
+        {"a matrix with a shear", "object { Crate matrix <1, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0> }\n",
+         indented + "object { Crate matrix <1, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0> }\n",
+         "not repaired: the box, its transforms composed with the placement's, would not come out as the scene has it", 1, 0},
+        {"a name declared twice", declared + "object { Crate translate <64, 0, 0> }\n",
+         declared + declared + "object { Crate translate <64, 0, 0> }\n",
+         "scene.pov:37: note: not repaired: \"Crate\" is declared more than once", 1, 0},
+        {"in a union", "union { // G\n  object { Crate translate <8, 0, 0> }\n}\n",
+         indented + "union { // G\n  object { Crate translate <8, 0, 0> }\n}\n",
+         "scene.pov:28: note: not repaired: the placement stands inside a group or another object's block", 1, 0},
+        {"in a loop", "#while (0)\nobject { Crate translate <8, 0, 0> }\n#end\n",
+         indented + "#while (0)\nobject { Crate translate <8, 0, 0> }\n#end\n",
+         "not repaired: the placement stands in a branch whose condition is not known here, a loop or a macro", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixed f = fix(good + declared + c.after_declaration);
+        EXPECT_EQ(f.copy, good + c.copy);
+        EXPECT_NE(f.r.out.find(c.note), std::string::npos) << f.r.out;
+        EXPECT_EQ(f.r.status, c.status) << f.r.out;
+        if (c.status == 0) {
+            EXPECT_EQ(check(f.copy).out,
+                      "scene.pov: " + std::to_string(c.brushes) + " brushes, 1 player start, 0 lights; 0 warnings\n");
+        }
+    }
+    // A declaration of one line, which zandrel does not convert, its box
+    // scaled before the texture: the texture takes the move alone, so within
+    // the record's scale and move it is scaled by 1/2.
+    fixed f = fix(good + "#declare Crate = box { <0, 0, 0>, <64, 32, 16> scale 2 texture { WALL_A } }\n"
+                         "object { Crate translate 8*y }\n");
+    EXPECT_EQ(f.copy, good + "#declare Crate = box { <0, 0, 0>, <64, 32, 16> scale 2 texture { WALL_A } }\n" +
+                          record("<0, 0, 0>, <64, 32, 16>", "WALL_A scale <0.5, 0.5, 0.5>",
+                                 "  scale <2, 2, 2>\n  rotate <0, 0, 0>\n  translate  <0, 8, 0>\n"));
+    EXPECT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_EQ(check(f.copy).out, "scene.pov: 2 brushes, 1 player start, 0 lights; 0 warnings\n");
+}
+
 // Lines ended by a CR alone: the copy ends them as most of the scene's other
 // lines end, CR LF where none does, and is then repaired like any other
 // scene, its findings at the lines an editor shows.
@@ -410,18 +489,23 @@ TEST(fix, the_copy_writer_applies_repairs_in_line_order_and_refuses_an_overlap)
         ASSERT_TRUE(apply_fix(step.f, note));
         EXPECT_EQ(std::to_string(note.line) + " " + std::string(name_of(note.id)) + " " + rendered(note), step.note);
     }
-    std::vector<finding> last = {warning_with(0, {changing(1, 0, "a", "A")})};
+    // Line 5 of the scene stands a line lower in the first copy, after a
+    // repair that wrote two lines as one and one that put in two.
+    std::vector<finding> last = {warning_with(0, {changing(1, 0, "a", "A")}),
+                                 warning_with(0, {changing(5, 0, "e", "E")})};
     std::vector<finding> notes;
     apply_scene_fixes(last, notes);
     EXPECT_EQ(notes[0].id, finding_id::repaired);
     EXPECT_EQ(notes[0].line, 1);
+    EXPECT_EQ(notes[1].id, finding_id::repaired) << rendered(notes[1]);
+    EXPECT_EQ(notes[1].line, 5);
     std::string made;
     ASSERT_TRUE(complete_copy(made, reason)) << reason;
-    EXPECT_EQ(edits_applied(), 4);
+    EXPECT_EQ(edits_applied(), 5);
     ASSERT_TRUE(put_copy_in_place(reason)) << reason;
     std::fclose(scene);
-    EXPECT_EQ(read_file(dir.file("fixed.pov")), "A\r\nB\r\nx\r\ny\r\nd\r\ne\nf!");
-    EXPECT_EQ(lines_repaired(), 6);
+    EXPECT_EQ(read_file(dir.file("fixed.pov")), "A\r\nB\r\nx\r\ny\r\nd\r\nE\nf!");
+    EXPECT_EQ(lines_repaired(), 7);
     EXPECT_EQ(findings_left(), 2);
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path))

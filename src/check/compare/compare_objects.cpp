@@ -7,6 +7,7 @@
 #include "check/findings/finding_parts.h"
 #include "check/findings/report.h"
 #include "check/compare/openers.h"
+#include "check/fix/object_placement.h"
 #include "check/fix/repairs.h"
 #include "scan/scene_scan.h"
 
@@ -242,8 +243,9 @@ void report_other_object(const object_opening& o, std::string_view line, finding
     if (o.kind == object_kind::placement) {
         phrase name = o.placed.empty() ? part(part_id::an_object) : part(part_id::quoted_text, o.placed);
         if (o.placed_boxes > 0)
-            add(out, o.line, placement_of_declared_boxes, o.placed, std::move(name), o.placed_declared_at,
-                part(part_id::box_count, o.placed_boxes));
+            repair_placement(add(out, o.line, placement_of_declared_boxes, o.placed, std::move(name),
+                                 o.placed_declared_at, part(part_id::box_count, o.placed_boxes)),
+                             o);
         else if (o.placed_declared_at != 0)
             add(out, o.line, placement_of_no_box, o.placed, std::move(name), o.placed_declared_at);
         else

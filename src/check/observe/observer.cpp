@@ -15,6 +15,7 @@
 #include "check/observe/observer_state.h"
 #include "check/compare/openers.h"
 #include "check/fix/group_carry.h"
+#include "check/fix/object_placement.h"
 #include "check/fix/repairs.h"
 #include "check/observe/records.h"
 #include "check/scene/scene_structure.h"
@@ -184,6 +185,7 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
     cr_only = false;
     utf16 = false;
     start_group_lookahead(scene, start);
+    start_placement_reading(scene, start);
     open_scene_reading(pass_states[0].scene, scene, start, true, take_scene_event);
     open_scene_reading(pass_states[1].scene, scene, start, false, take_scene_event);
     pass_states[0].scene.plain_sink = take_plain_box;
@@ -217,6 +219,7 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
 void close_observer()
 {
     stop_group_lookahead();
+    stop_placement_reading();
     for (pass_state& ps : pass_states)
         close_scene_reading(ps.scene);
 }

@@ -10,6 +10,7 @@
 #include "check/fix/copy_writer.h"
 #include "check/fix/entity_repairs.h"
 #include "check/fix/group_carry.h"
+#include "check/fix/object_placement.h"
 #include "check/fix/record_repair.h"
 #include "check/fix/repairs.h"
 #include "scan/scene_scan.h"
@@ -171,6 +172,8 @@ void give_edits(pass_state& ps, finding& f)
 // A box of the scene's reading: the record zandrel read there, or the box lost.
 void take_box_opening(pass_state& ps, const object_opening& o, std::string_view line, findings_out& out)
 {
+    if (!o.declared_as.empty())
+        keep_declared_box(o);  // for --fix, which writes its placements out
     if (tracked_record* t = record_at(ps, o.line, o.column)) {
         t->matched = true;
         t->opening = o;
