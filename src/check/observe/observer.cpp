@@ -14,6 +14,7 @@
 #include "check/findings/finding_parts.h"
 #include "check/observe/observer_state.h"
 #include "check/compare/openers.h"
+#include "check/fix/copy_writer.h"
 #include "check/fix/group_carry.h"
 #include "check/fix/repairs.h"
 #include "check/observe/records.h"
@@ -183,7 +184,11 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
     box_sources = {};
     cr_only = false;
     utf16 = false;
-    start_group_lookahead(scene, start);
+    // Groups are read ahead only for the copy's repairs.
+    if (copy_open())
+        start_group_lookahead(scene, start);
+    else
+        stop_group_lookahead();
     open_scene_reading(pass_states[0].scene, scene, start, true, take_scene_event);
     open_scene_reading(pass_states[1].scene, scene, start, false, take_scene_event);
     pass_states[0].scene.plain_sink = take_plain_box;
