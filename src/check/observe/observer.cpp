@@ -14,6 +14,7 @@
 #include "check/findings/finding_parts.h"
 #include "check/observe/observer_state.h"
 #include "check/compare/openers.h"
+#include "check/fix/copy_writer.h"
 #include "check/fix/group_carry.h"
 #include "check/fix/object_placement.h"
 #include "check/fix/repairs.h"
@@ -184,8 +185,14 @@ void reset_observer(std::FILE* scene, const std::fpos_t& start, bool list)
     box_sources = {};
     cr_only = false;
     utf16 = false;
-    start_group_lookahead(scene, start);
-    start_placement_reading(scene, start);
+    // Groups and placements are read ahead only for the copy's repairs.
+    if (copy_open()) {
+        start_group_lookahead(scene, start);
+        start_placement_reading(scene, start);
+    } else {
+        stop_group_lookahead();
+        stop_placement_reading();
+    }
     open_scene_reading(pass_states[0].scene, scene, start, true, take_scene_event);
     open_scene_reading(pass_states[1].scene, scene, start, false, take_scene_event);
     pass_states[0].scene.plain_sink = take_plain_box;
