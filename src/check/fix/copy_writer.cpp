@@ -560,7 +560,7 @@ bool announce_fix(long key, repair r, phrase& why)
         a.edits.assign(std::make_move_iterator(r.edits.begin()), std::make_move_iterator(r.edits.end()));
         copy.pending += !a.edits.empty() && copy.open;
         ++copy.applied;
-        ++copy.unverified;  // planned from the group's lines, not read back as zandrel reads them
+        copy.unverified += !r.verified;
     } else {
         a.why = why;
     }

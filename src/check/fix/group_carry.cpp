@@ -760,6 +760,87 @@ bool order_edits(const group_text& g, std::vector<scene_edit>& edits, phrase& wh
     return true;
 }
 
+// ---- a group read as plain lines ------------------------------------------------
+
+// Most groups of a scene move nothing and hold no group, and most of their
+// lines hold no string, directive or block comment: then their braces are
+// the braces before any "//", and the lines at the group's own level tell
+// whether anything is carried without tokens.
+struct plain_group {
+    int depth = 0;  // of braces, from the group's own
+    bool closed = false;
+};
+
+bool is_word_byte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The braces of `rest` at depth g.depth: false where the depth comes back to
+// the group's own level with more on the line, or ends the group.
+bool take_plain_braces(plain_group& g, std::string_view rest)
+{
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '{') {
+            ++g.depth;
+        } else if (rest[i] == '}' && --g.depth <= 1) {
+            if (g.depth == 0 || rest.find_first_not_of(" \t", i + 1) != std::string_view::npos)
+                return false;
+        }
+    }
+    return true;
+}
+
+// One line of the group; false where it needs tokens to tell.
+bool take_plain_group_line(plain_group& g, std::string_view line, bool first, std::uint32_t column)
+{
+    // One pass: no string, directive or block comment, and the line up to any "//".
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"' || c == '#' || (c == '*' && i + 1 < line.size() && line[i + 1] == '/'))
+            return false;
+        if (c == '/' && i + 1 < line.size() && (line[i + 1] == '*' || line[i + 1] == '/')) {
+            if (line[i + 1] == '*')
+                return false;
+            line = line.substr(0, i);
+            break;
+        }
+    }
+    const std::size_t last = line.find_last_not_of(" \t");
+    line = line.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    const std::size_t begin = std::min(line.find_first_not_of(" \t"), line.size());
+    const std::string_view body = line.substr(begin);
+    if (g.depth >= 2)
+        return take_plain_braces(g, body);
+    if (!first && body.empty())
+        return true;
+    if (!first && body == "}") {
+        g.depth = 0;
+        g.closed = true;
+        return true;
+    }
+    static constexpr std::string_view identities[] = {"scale <1, 1, 1>", "rotate <0, 0, 0>", "translate <0, 0, 0>",
+                                                      "translate  <0, 0, 0>"};
+    if (!first && std::find(std::begin(identities), std::end(identities), body) != std::end(identities))
+        return true;
+    // A block opens: the group's own, or one at its level that is no group.
+    std::size_t end = 0;
+    while (end < body.size() && is_word_byte(body[end]))
+        ++end;
+    const std::string_view word = body.substr(0, end);
+    static constexpr std::string_view groups[] = {"union", "merge", "difference", "intersection", "object"};
+    const std::size_t brace = std::min(body.find_first_not_of(" \t", end), body.size());
+    if (word.empty() || (word[0] >= '0' && word[0] <= '9') || brace == body.size() || body[brace] != '{' ||
+        (first && begin != column) || (!first && std::find(std::begin(groups), std::end(groups), word) != std::end(groups)))
+        return false;
+    if (first) {
+        g.depth = 1;
+        return brace + 1 == body.size();
+    }
+    g.depth = 2;
+    return take_plain_braces(g, body.substr(brace + 1));
+}
+
 }  // namespace
 
 void start_group_lookahead(std::FILE* scene, const std::fpos_t& start)
@@ -799,10 +880,9 @@ group_carry plan_group_carry(long line, std::uint32_t column, group_kind kind)
     bool closed = false;
     std::string_view text;
     bool too_long = false;
-    while (!closed && static_cast<long>(g.ends.size()) < most_carried_lines && next_line(ahead, text, too_long)) {
-        const std::size_t index = g.ends.size();
-        g.text += text;
-        g.ends.push_back(g.text.size());
+    plain_group plain;
+    bool plain_so_far = true;  // no line has needed tokens yet
+    auto take_tokens = [&](std::size_t index, std::string_view text) {
         g.depth_before.push_back(comments);
         tokenize_line(text, comments, tokens);
         g.depth_after.push_back(comments);
@@ -815,7 +895,33 @@ group_carry plan_group_carry(long line, std::uint32_t column, group_kind kind)
                 break;
             }
         }
+    };
+    auto stored = [&](std::size_t k) {
+        const std::size_t from = k == 0 ? 0 : g.ends[k - 1];
+        return std::string_view(g.text).substr(from, g.ends[k] - from);
+    };
+    while (!closed && static_cast<long>(g.ends.size()) < most_carried_lines && next_line(ahead, text, too_long)) {
+        const std::size_t index = g.ends.size();
+        g.text += text;
+        g.ends.push_back(g.text.size());
+        if (plain_so_far && take_plain_group_line(plain, text, index == 0, column)) {
+            if (plain.closed) {
+                out.possible = true;  // and nothing to carry
+                return out;
+            }
+            continue;
+        }
+        if (plain_so_far) {
+            plain_so_far = false;
+            for (std::size_t k = 0; k < index && !closed; ++k)
+                take_tokens(k, stored(k));
+        }
+        if (!closed)
+            take_tokens(index, text);
     }
+    if (plain_so_far)
+        for (std::size_t k = 0; k < g.ends.size() && !closed; ++k)
+            take_tokens(k, stored(k));
     for (std::size_t k = 0, from = 0; k < g.ends.size(); from = g.ends[k++])
         g.lines.push_back(std::string_view(g.text).substr(from, g.ends[k] - from));
     planner p{g, out};
@@ -838,6 +944,11 @@ group_carry plan_group_carry(long line, std::uint32_t column, group_kind kind)
     }
     if (out.possible) {
         out.r.said = part(part_id::fixed_group_carried, group_word(kind), p.members);
+        // Its boxes are records in the modeller's layout whose lines keep
+        // their places, each checked above to give the brush the scene means;
+        // boxes taken out of an inner group are new to zandrel, and the copy
+        // is read again for them.
+        out.r.verified = out.flattened_boxes.empty();
     } else {
         out.r.edits.clear();
         out.flattened_boxes.clear();
