@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,101 +13,19 @@
 #include "check/fix/number_text.h"
 #include "check/fix/record_layout.h"
 #include "check/fix/record_text.h"
+#include "check/fix/scene_lookahead.h"
 #include "check/scene/scene_state.h"
 #include "check/scene/scene_tokens.h"
-#include "common/shared_file.h"
 
 namespace {
 
 // ---- the reading ahead ------------------------------------------------------
 
 constexpr std::size_t ahead_buffer = 256 * 1024;
-// A line longer than this is no line of a group --fix rewrites.
-constexpr std::size_t longest_read_line = 4096;
 // Zandrel reads a line of at most 254 characters and its line feed at once.
 constexpr std::size_t longest_written_line = 254;
 
-struct lookahead {
-    std::FILE* file = nullptr;
-    std::fpos_t place{};
-    std::vector<char> buffer;
-    std::size_t pos = 0, end = 0;
-    bool at_end = false;
-    long line = 1;  // the line that begins at pos
-};
-
-lookahead ahead;
-
-bool fill(lookahead& a)
-{
-    if (a.at_end || a.file == nullptr)
-        return false;
-    if (a.pos > 0) {
-        std::memmove(a.buffer.data(), a.buffer.data() + a.pos, a.end - a.pos);
-        a.end -= a.pos;
-        a.pos = 0;
-    }
-    std::size_t got = 0;
-    if (a.end == a.buffer.size() || !read_at(a.file, a.place, a.buffer.data() + a.end, a.buffer.size() - a.end, got) ||
-        got == 0) {
-        a.at_end = true;
-        return false;
-    }
-    // Zandrel's input ends at a Ctrl-Z, and so does what is carried.
-    if (const void* z = std::memchr(a.buffer.data() + a.end, 26, got)) {
-        got = static_cast<std::size_t>(static_cast<const char*>(z) - (a.buffer.data() + a.end));
-        a.at_end = true;
-    }
-    a.end += got;
-    return got > 0;
-}
-
-// The next line without its line end, in the buffer until the next fill;
-// false at the end of the input, or for a line longer than
-// longest_read_line (`too_long`).
-bool next_line(lookahead& a, std::string_view& text, bool& too_long)
-{
-    text = {};
-    too_long = false;
-    for (;;) {
-        const char* start = a.buffer.data() + a.pos;
-        const void* feed = std::memchr(start, '\n', a.end - a.pos);
-        if (feed != nullptr || (a.at_end && a.pos < a.end)) {
-            const std::size_t length =
-                feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) : a.end - a.pos;
-            text = std::string_view(start, length);
-            a.pos += length + (feed != nullptr ? 1 : 0);
-            ++a.line;
-            if (!text.empty() && text.back() == '\r')
-                text.remove_suffix(1);
-            too_long = text.size() > longest_read_line;
-            return !too_long;
-        }
-        if (a.end - a.pos > longest_read_line) {
-            too_long = true;
-            return false;
-        }
-        if (!fill(a))
-            return false;
-    }
-}
-
-// Passes the lines before `target`.
-void skip_to(lookahead& a, long target)
-{
-    while (a.line < target) {
-        const char* start = a.buffer.data() + a.pos;
-        const void* feed = std::memchr(start, '\n', a.end - a.pos);
-        if (feed != nullptr) {
-            a.pos = static_cast<std::size_t>(static_cast<const char*>(feed) - a.buffer.data()) + 1;
-            ++a.line;
-            continue;
-        }
-        a.pos = a.end;
-        if (!fill(a))
-            return;
-    }
-}
+scene_lookahead ahead;
 
 // ---- the group's tokens -------------------------------------------------------
 
@@ -845,15 +762,12 @@ bool take_plain_group_line(plain_group& g, std::string_view line, bool first, st
 
 void start_group_lookahead(std::FILE* scene, const std::fpos_t& start)
 {
-    ahead = lookahead{};
-    ahead.file = scene;
-    ahead.place = start;
-    ahead.buffer.assign(ahead_buffer, '\0');
+    start_lookahead(ahead, scene, start, ahead_buffer);
 }
 
 void stop_group_lookahead()
 {
-    ahead = lookahead{};
+    ahead = scene_lookahead{};
 }
 
 group_carry plan_group_carry(long line, std::uint32_t column, group_kind kind)
@@ -861,7 +775,7 @@ group_carry plan_group_carry(long line, std::uint32_t column, group_kind kind)
     group_carry out;
     if (ahead.file == nullptr || line < ahead.line)
         return out;
-    skip_to(ahead, line);
+    skip_lookahead_to(ahead, line);
     if (ahead.line != line)
         return out;
     // One group's text at a time, its storage kept from group to group: a
@@ -900,7 +814,7 @@ group_carry plan_group_carry(long line, std::uint32_t column, group_kind kind)
         const std::size_t from = k == 0 ? 0 : g.ends[k - 1];
         return std::string_view(g.text).substr(from, g.ends[k] - from);
     };
-    while (!closed && static_cast<long>(g.ends.size()) < most_carried_lines && next_line(ahead, text, too_long)) {
+    while (!closed && static_cast<long>(g.ends.size()) < most_carried_lines && next_lookahead_line(ahead, text, too_long)) {
         const std::size_t index = g.ends.size();
         g.text += text;
         g.ends.push_back(g.text.size());

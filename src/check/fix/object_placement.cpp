@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
@@ -14,26 +13,15 @@
 #include "check/fix/compose.h"
 #include "check/fix/copy_writer.h"
 #include "check/fix/record_text.h"
+#include "check/fix/scene_lookahead.h"
 #include "check/scene/scene_state.h"
 #include "check/scene/scene_tokens.h"
-#include "common/shared_file.h"
 
 namespace {
 
 // ---- the reading --------------------------------------------------------------
 
 constexpr std::size_t reading_buffer = 64 * 1024;
-// A line longer than this is no line of a declaration or placement --fix reads.
-constexpr std::size_t longest_read_line = 4096;
-
-struct reading {
-    std::FILE* file = nullptr;
-    std::fpos_t place{};
-    std::vector<char> buffer;
-    std::size_t pos = 0, end = 0;
-    bool at_end = false;
-    long line = 1;  // the line that begins at pos
-};
 
 // A declaration's box as --fix writes it out: its corners, its texture and
 // its transforms; or why it cannot be.
@@ -49,73 +37,10 @@ struct declared_box {
     std::size_t before_texture = 0;  // the steps written before the texture block
 };
 
-reading ahead;
+scene_lookahead ahead;
 // By name, the last declaration of each; the oldest names forgotten first.
 std::unordered_map<std::string, declared_box> kept;
 std::deque<std::string> kept_order;
-
-bool fill(reading& a)
-{
-    if (a.at_end || a.file == nullptr)
-        return false;
-    if (a.pos > 0) {
-        std::memmove(a.buffer.data(), a.buffer.data() + a.pos, a.end - a.pos);
-        a.end -= a.pos;
-        a.pos = 0;
-    }
-    std::size_t got = 0;
-    if (a.end == a.buffer.size() || !read_at(a.file, a.place, a.buffer.data() + a.end, a.buffer.size() - a.end, got) ||
-        got == 0) {
-        a.at_end = true;
-        return false;
-    }
-    // Zandrel's input ends at a Ctrl-Z, and so does what is written out.
-    if (const void* z = std::memchr(a.buffer.data() + a.end, 26, got)) {
-        got = static_cast<std::size_t>(static_cast<const char*>(z) - (a.buffer.data() + a.end));
-        a.at_end = true;
-    }
-    a.end += got;
-    return got > 0;
-}
-
-// The next line without its line end; false at the end of the input or for
-// a line longer than longest_read_line.
-bool next_line(reading& a, std::string& text)
-{
-    text.clear();
-    for (;;) {
-        const char* start = a.buffer.data() + a.pos;
-        const void* feed = std::memchr(start, '\n', a.end - a.pos);
-        if (feed != nullptr || (a.at_end && a.pos < a.end)) {
-            const std::size_t length =
-                feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) : a.end - a.pos;
-            text.assign(start, length);
-            a.pos += length + (feed != nullptr ? 1 : 0);
-            ++a.line;
-            if (!text.empty() && text.back() == '\r')
-                text.pop_back();
-            return text.size() <= longest_read_line;
-        }
-        if (a.end - a.pos > longest_read_line || !fill(a))
-            return false;
-    }
-}
-
-void skip_to(reading& a, long target)
-{
-    while (a.line < target) {
-        const char* start = a.buffer.data() + a.pos;
-        const void* feed = std::memchr(start, '\n', a.end - a.pos);
-        if (feed != nullptr) {
-            a.pos = static_cast<std::size_t>(static_cast<const char*>(feed) - a.buffer.data()) + 1;
-            ++a.line;
-            continue;
-        }
-        a.pos = a.end;
-        if (!fill(a))
-            return;
-    }
-}
 
 // ---- the lines read and their tokens --------------------------------------------
 
@@ -143,11 +68,12 @@ struct lines_read {
 // One more line into `g`; false when there is none to read.
 bool read_line(lines_read& g)
 {
-    std::string text;
-    if (!next_line(ahead, text))
+    std::string_view text;
+    bool too_long = false;
+    if (!next_lookahead_line(ahead, text, too_long))
         return false;
     const std::size_t index = g.lines.size();
-    g.lines.push_back(std::move(text));
+    g.lines.emplace_back(text);
     g.depth_before.push_back(g.comments);
     std::vector<scene_token> tokens;
     tokenize_line(g.lines.back(), g.comments, tokens);
@@ -162,7 +88,7 @@ bool read_from(long line, lines_read& g)
 {
     if (ahead.file == nullptr || line < ahead.line)
         return false;
-    skip_to(ahead, line);
+    skip_lookahead_to(ahead, line);
     g.first_line = line;
     return ahead.line == line && read_line(g);
 }
@@ -411,17 +337,14 @@ std::optional<std::string> texture_keeping(const declared_box& d, const std::vec
 
 void start_placement_reading(std::FILE* scene, const std::fpos_t& start)
 {
-    ahead = reading{};
-    ahead.file = scene;
-    ahead.place = start;
-    ahead.buffer.assign(reading_buffer, '\0');
+    start_lookahead(ahead, scene, start, reading_buffer);
     kept.clear();
     kept_order.clear();
 }
 
 void stop_placement_reading()
 {
-    ahead = reading{};
+    ahead = scene_lookahead{};
     kept = {};
     kept_order = {};
 }
