@@ -1,7 +1,6 @@
 #include "check/fix/group_carry.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -84,14 +83,10 @@ bool take_number(const group_text& g, std::size_t& i, double& value)
     }
     if (at >= g.tokens.size() || g.tokens[at].t.kind != token_kind::number)
         return false;
-    const std::string_view text = text_of(g, g.tokens[at]);
-    if (text.find_first_not_of("0123456789.") != std::string_view::npos)
+    const std::optional<double> plain = plain_number_value(text_of(g, g.tokens[at]));
+    if (!plain)
         return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return false;
-    if (negative)
-        value = -value;
+    value = negative ? -*plain : *plain;
     i = at + 1;
     return true;
 }
@@ -392,12 +387,7 @@ struct planner {
         const record_text record = write_box_record(fields, record_level::nested, "\n");
         if (record.failure != record_text_failure::none)
             return refuse(part(part_id::carry_line_too_long, line));
-        std::vector<std::string> lines;
-        for (std::size_t at = 0; at < record.text.size();) {
-            const std::size_t feed = record.text.find('\n', at);
-            lines.push_back(record.text.substr(at, feed - at));
-            at = feed + 1;
-        }
+        const std::vector<std::string> lines = lines_of_record(record.text);
         converts = true;
         ++members;
         if (flattened) {

@@ -63,3 +63,14 @@ double plainest_near(double value, double tolerance)
     }
     return value;
 }
+
+std::optional<double> plain_number_value(std::string_view text)
+{
+    double value = 0;
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos)
+        return std::nullopt;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}

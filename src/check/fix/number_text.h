@@ -20,6 +20,10 @@ float zandrel_reading(std::string_view text);
 // the map integer that `value` itself gives. False for values without a text.
 bool keeps_map_int(double value);
 
+// A number written plainly, digits with at most a point and no sign, as
+// POV-Ray reads it; none for any other text.
+std::optional<double> plain_number_value(std::string_view text);
+
 // One unit in the last place of a double of this magnitude.
 double ulp_at(double magnitude);
 

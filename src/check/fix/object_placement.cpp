@@ -1,6 +1,5 @@
 #include "check/fix/object_placement.h"
 
-#include <charconv>
 #include <cmath>
 #include <deque>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "check/fix/box_plan.h"
 #include "check/fix/compose.h"
 #include "check/fix/copy_writer.h"
+#include "check/fix/number_text.h"
 #include "check/fix/record_text.h"
 #include "check/fix/scene_lookahead.h"
 #include "check/scene/scene_state.h"
@@ -121,14 +121,10 @@ bool take_number(const lines_read& g, std::size_t& i, double& value)
         ++at;
     if (at >= g.tokens.size() || g.tokens[at].t.kind != token_kind::number)
         return false;
-    const std::string_view text = g.text(at);
-    if (text.find_first_not_of("0123456789.") != std::string_view::npos)
+    const std::optional<double> plain = plain_number_value(g.text(at));
+    if (!plain)
         return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return false;
-    if (negative)
-        value = -value;
+    value = negative ? -*plain : *plain;
     i = at + 1;
     return true;
 }
@@ -302,18 +298,6 @@ bool read_declaration(declared_box& d)
 
 // ---- the placement --------------------------------------------------------------------
 
-// Lines `line` on as one record's lines, split from `text`.
-std::vector<std::string> split_lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t feed = text.find('\n', at);
-        lines.push_back(text.substr(at, feed - at));
-        at = feed + 1;
-    }
-    return lines;
-}
-
 // The texture text that keeps the pattern where POV-Ray puts it: the
 // texture had the box's transforms after its block and the placement's, and
 // the record gives it `record`'s; what it needs beyond those. None when it
@@ -439,7 +423,7 @@ void repair_placement(finding& f, const object_opening& o)
     scene_edit e;
     e.first = o.line;
     e.last = g.line_of(g.tokens[close].line);
-    e.lines = split_lines(record.text);
+    e.lines = lines_of_record(record.text);
     repair r;
     r.edits.push_back(std::move(e));
     r.record = record_after::box;

@@ -59,17 +59,6 @@ phrase brush_reason(const std::vector<finding>& brush)
     return part(part_id::record_brush_fails, id == finding_id::brush_flat ? 0 : id == finding_id::brush_out_of_range ? 1 : 2);
 }
 
-std::vector<std::string> lines_of_text(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t feed = text.find('\n', at);
-        lines.push_back(text.substr(at, feed - at));
-        at = feed + 1;
-    }
-    return lines;
-}
-
 // Whether zandrel reads, in the scene and in the copy, the same lines
 // around the record: none that the record read past its close, and none
 // that the scanner reads in the block where the record ends early, opens a
@@ -147,7 +136,7 @@ std::optional<repair> rewrite_record(const record_source& s, phrase& why)
                                                                  : part(part_id::record_cannot_be_written);
         return std::nullopt;
     }
-    std::vector<std::string> lines = lines_of_text(text.text);
+    std::vector<std::string> lines = lines_of_record(text.text);
 
     // The record as the converter reads it: its lines, the word it takes,
     // and a brush that the map compilers take and that is the box's.

@@ -105,3 +105,14 @@ std::optional<std::string> matrix_words(const affine& t)
     }
     return words;
 }
+
+std::vector<std::string> lines_of_record(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t feed = text.find('\n', at);
+        lines.push_back(text.substr(at, feed - at));
+        at = feed == std::string::npos ? text.size() : feed + 1;
+    }
+    return lines;
+}

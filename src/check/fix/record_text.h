@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "box/record_in_place.h"
 #include "check/fix/compose.h"
@@ -49,6 +50,10 @@ struct record_text {
 // scene_number_text writes it; the extra texture content, where there is
 // any, after one blank.
 record_text write_box_record(const box_record_fields& record, record_level level, std::string_view line_end);
+
+// The lines of a record written with "\n" line ends, each without its end:
+// the lines an edit writes, each followed by the copy's own line end.
+std::vector<std::string> lines_of_record(const std::string& text);
 
 // The lines as transforms of POV-Ray's, "scale <..> rotate <..> translate
 // <..>", each left out where it changes nothing: for a texture to keep the
