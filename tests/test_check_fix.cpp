@@ -642,3 +642,63 @@ TEST(fix, a_box_of_a_carried_group_is_written_by_the_carry_alone)
                                     "    rotate <0, 0, 0>\n    translate <0, 0, 0>\n  }\n  translate <0, 0, 0>\n}\n");
     EXPECT_EQ(check(f.copy).status, 0);
 }
+
+// A light's colour given by a name of colors.inc: written out as the value
+// the name has at the light, which is colors.inc's only where the scene has
+// not declared the name again after it (a branch left out declaring
+// nothing); names compared with their capitals, as POV-Ray reads them. A
+// colour whose red component is 0 is not written out: the light gets
+// brightness 0 either way, and the lights after it are repaired all the same.
+TEST(fix, light_colours_by_name_are_written_out_as_the_name_means_them_at_the_light)
+{
+    const std::string include = "#include \"colors.inc\"\n";
+    auto light = [](const std::string& colour) {
+        return "light_source {   // Lamp\n  <0, 0, 64>\n  " + colour + "\n}\n";
+    };
+    struct {
+        const char* name;
+        std::string before;  // the lines between colors.inc and the light
+        const char* colour;
+        std::string copied;  // the light's colour line in the copy
+        std::string note;
+    } cases[] = {
+        {"colors.inc's Red, not the keyword red", "", "color Red", "color rgb <1, 0, 0>",
+         "repaired: the colour written \"color rgb <1, 0, 0>\", as zandrel reads it"},
+        {"colors.inc's grey", "", "color Gray50", "color rgb <0.5, 0.5, 0.5>",
+         "repaired: the colour written \"color rgb <0.5, 0.5, 0.5>\", as zandrel reads it"},
+        {"declared again in a branch left out", "#if (0)\n#declare White = rgb 0.25;\n#end\n", "color White",
+         "color rgb <1, 1, 1>", "repaired: the colour written \"color rgb <1, 1, 1>\", as zandrel reads it"},
+        {"declared again as a vector", "#declare White = rgb <0.5, 0.5, 0.5>;\n", "color White",
+         "color rgb <0.5, 0.5, 0.5>", "repaired: the colour written \"color rgb <0.5, 0.5, 0.5>\", as zandrel reads it"},
+        {"declared again as a local, one number after rgb", "#local White = rgb 0.25;\n", "colour White",
+         "colour rgb <0.25, 0.25, 0.25>",
+         "repaired: the colour written \"colour rgb <0.25, 0.25, 0.25>\", as zandrel reads it"},
+        {"declared again by an expression of itself", "#declare White = White*0.5;\n", "color White", "color White",
+         "not repaired: \"White\" is declared at line 18 as a value not known here, so the colour it gives is not "
+         "known"},
+        {"declared again where a condition not known here decides", "#if (Bright)\n#declare White = rgb 2;\n#end\n",
+         "color White", "color White",
+         "not repaired: \"White\" may be declared again before the light, where a condition not known here decides "
+         "or by a file not read, so the colour it gives is not known"},
+        {"a colour without red", "", "color Green", "color Green",
+         "not repaired: written out, its red component, 0, gives the light brightness 0 all the same: zandrel takes "
+         "500 times the red component"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string scene = include + good + c.before + light(c.colour);
+        const long colour_line = static_cast<long>(std::count(scene.begin(), scene.end(), '\n')) - 1;
+        fixed f = fix(scene);
+        EXPECT_NE(f.r.out.find("scene.pov:" + std::to_string(colour_line) + ": note: " + c.note + "\n"),
+                  std::string::npos)
+            << f.r.out;
+        std::string expected = scene;
+        replace_all(expected, std::string("  ") + c.colour + "\n", "  " + c.copied + "\n");
+        EXPECT_EQ(f.copy, expected);
+    }
+    // A light without red before one repaired holds nothing back.
+    const std::string scene = include + good + light("color Green") + light("color Red");
+    fixed f = fix(scene);
+    EXPECT_EQ(f.copy, include + good + light("color Green") + light("color rgb <1, 0, 0>"));
+    EXPECT_NE(f.r.out.find("1 line repaired, 1 finding left"), std::string::npos) << f.r.out;
+}
