@@ -654,6 +654,9 @@ void carry_word(scene_reading& r, std::size_t begin, std::size_t end, bool alone
 void emit_group_move(scene_reading& r, transform_kind kind, const written_value* argument)
 {
     state& s = *r.inner;
+    // In a branch the scene leaves out, POV-Ray reads no transform.
+    if (declaration_made(s) == state::made_kind::not_made)
+        return;
     const open_block& g = s.stack.back();
     group_transform& m = s.moved;
     m = {};
