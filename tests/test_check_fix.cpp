@@ -421,8 +421,22 @@ TEST(fix, a_scene_of_cr_line_ends_is_repaired_as_it_reads_with_them_made)
         << f.r.out;
     // What zandrel makes of the scene as it is: the camera opens its first piece.
     EXPECT_NE(f.r.out.find("scene.pov: 0 brushes, 1 player start, 0 lights; 3 warnings\n"), std::string::npos) << f.r.out;
-    EXPECT_EQ(lines_of(f.r.out).back(), "scene.pov: 17 lines repaired, 0 findings left; the copy is fixed.pov\n");
+    // Each of its 16 lines counted once, the opener's line too.
+    EXPECT_EQ(lines_of(f.r.out).back(), "scene.pov: 16 lines repaired, 0 findings left; the copy is fixed.pov\n");
     EXPECT_EQ(check(f.copy).status, 0);
+
+    // A group's transform carried into its box, the lines it writes anew
+    // counted once with the line ends: 19 lines, an LF ending the last, so
+    // 18 line ends changed, the carry's lines among them.
+    std::string group = good_camera + "union { // Crates\n  box { // Crate\n    <0, 0, 0>, <32, 32, 32>\n"
+                                      "    texture {\n      CRATE\n    }\n    scale <1, 1, 1>\n    rotate <0, 0, 0>\n"
+                                      "    translate <64, 0, 0>\n  }\n  translate <0, 0, 8>\n}\n";
+    replace_all(group, "\n", "\r");
+    group.back() = '\n';
+    fixed g = fix(group);
+    EXPECT_EQ(g.r.status, 0) << g.r.out;
+    EXPECT_NE(g.r.out.find("translate <0, 0, 8>\", the union's own transform"), std::string::npos) << g.r.out;
+    EXPECT_EQ(lines_of(g.r.out).back(), "scene.pov: 18 lines repaired, 0 findings left; the copy is fixed.pov\n");
 }
 
 namespace {

@@ -362,6 +362,7 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
     map_counts scene_counts;
     bool counted = false;
     long file_lines = 0;  // the lines the file's own repairs changed
+    std::vector<std::pair<long, long>> file_runs;
     auto fail = [&] {
         abandon_copy();
         if (text != scene)
@@ -390,7 +391,7 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
             return fail();
         }
         hold_back(held);
-        add_lines_repaired(file_lines);
+        add_lines_repaired(file_lines, file_runs);
         if (report != nullptr)
             std::fclose(report);
         if (!report_made.empty())
@@ -451,6 +452,7 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
             take_file_repairs(r.file_findings, made, first, last);
             r.file_findings.clear();
             file_lines = made.lines;
+            file_runs = std::move(made.runs);
             --attempt;
             continue;
         }
