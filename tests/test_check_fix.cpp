@@ -716,3 +716,23 @@ TEST(fix, light_colours_by_name_are_written_out_as_the_name_means_them_at_the_li
     EXPECT_EQ(f.copy, include + good + light("color Green") + light("color rgb <1, 0, 0>"));
     EXPECT_NE(f.r.out.find("1 line repaired, 1 finding left"), std::string::npos) << f.r.out;
 }
+
+// A repair whose copy checked again has a warning of a kind the report has
+// not is held back by itself where it repairs the record at that warning's
+// line: the repair of a box before it is made all the same.
+TEST(fix, a_repair_held_back_at_its_own_record_leaves_the_repairs_before_it)
+{
+    const std::string crate = "  <0, 0, 0>, <32, 32, 32>\n  texture {\n    CRATE\n  }\n  scale <1, 1, 1>\n"
+                              "  rotate <0, 0, 0>\n  translate  <64, 0, 0>\n}\n";
+    std::string second_camera = good_camera;
+    replace_all(second_camera, "camera {  // Camera01", "camera { // Camera02");
+    const std::string scene = good_camera + "Box { // Crate\n" + crate + second_camera;
+    fixed f = fix(scene);
+    EXPECT_NE(f.r.out.find("scene.pov:8: note: repaired: the opener written \"box { // Crate\""), std::string::npos)
+        << f.r.out;
+    EXPECT_NE(f.r.out.find("scene.pov:17: note: not repaired: with it, the copy checked again had a warning of a "
+                           "kind this report has not, at line 17"),
+              std::string::npos)
+        << f.r.out;
+    EXPECT_EQ(f.copy, good_camera + "box { // Crate\n" + crate + second_camera);
+}

@@ -1,5 +1,6 @@
 #include "check/check_run.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -36,6 +37,8 @@ constexpr const char* usage =
 // The passes take turns: a pass runs until it is this many lines ahead of
 // the other or has this many findings waiting, which bounds the memory.
 constexpr long lines_ahead = 65536;
+// The lines a record of zandrel's reads from its opener on, a few to spare.
+constexpr long record_reach = 16;
 constexpr std::size_t findings_waiting = 1024;
 
 // Each pass reads the scene through a stream of its own; the one whose turn
@@ -484,13 +487,22 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
             return fail();
         if (looked.news.empty())
             break;
-        // The repairs before each such line (a line of the copy, the scene's
-        // where repairs wrote more lines than they replaced) held back, or at
-        // the last every one.
+        // At each such line (a line of the copy, the scene's where repairs
+        // wrote more lines than they replaced) the repairs of the record that
+        // begins there held back first, so that one repair does not cost the
+        // others; then those before it, which may make zandrel read it
+        // otherwise; at the last every one.
         for (long copy_line : looked.news) {
             const long line = copy_line == 0 ? 0 : scene_line_of(copy_line);
-            held.push_back(attempt >= 2 || line == 0 ? held_back{0, 0x7fffffffL, copy_line}
-                                                     : held_back{std::max(0L, line - 300), line, line});
+            const auto tries = std::count_if(held.begin(), held.end(), [&](const held_back& h) {
+                return h.because == line;
+            });
+            if (attempt >= 3 || line == 0 || tries >= 2)
+                held.push_back(held_back{0, 0x7fffffffL, copy_line});
+            else if (tries == 0)
+                held.push_back(held_back{line, line + record_reach, line});
+            else
+                held.push_back(held_back{std::max(0L, line - 300), line, line});
         }
     }
     if (text != scene)
