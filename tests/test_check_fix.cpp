@@ -542,7 +542,8 @@ TEST(fix, a_copy_is_put_in_place_only_whole)
         {dir.file("folder"), "zandrel-check: DIR/folder: is a directory\n"},
         {dir.file("missing/fixed.pov"), "zandrel-check: DIR/missing/fixed.pov: cannot be made: No such file or directory\n"},
 #ifndef _WIN32
-        {"/dev/null", "zandrel-check: /dev/null: is not a plain file, and the copy is made beside it and put in its place\n"},
+        {"/dev/null", "zandrel-check: /dev/null: is not a plain file: the copy is made beside its name and put in its place, "
+                      "which only a plain file can take, so no copy is made\n"},
 #endif
     };
     for (const auto& c : refused) {
@@ -559,13 +560,14 @@ TEST(fix, a_copy_is_put_in_place_only_whole)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir.file("fixed.pov")), good);
 #ifndef _WIN32
-    // A copy the system will not take whole (a file-size limit): the old one stays.
+    // A copy the system will not take whole (a file-size limit, its signal
+    // left as the shell sets it): the old one stays, and nothing else is left.
     std::string big;
     for (int i = 0; i < 2000; ++i)
         big += good_box;
     write_file(dir.file("big.pov"), big);
     test::run_result limited =
-        test::run_shell(dir, "trap '' XFSZ; ulimit -f 64; '" CHECK_BIN "' --fix fixed.pov big.pov");
+        test::run_shell(dir, "ulimit -f 64; '" CHECK_BIN "' --fix fixed.pov big.pov");
     EXPECT_EQ(limited.status, 2);
     EXPECT_EQ(limited.err, "zandrel-check: fixed.pov: cannot be written: File too large\n");
     EXPECT_EQ(read_file(dir.file("fixed.pov")), good);
