@@ -39,7 +39,7 @@ light_source {   // WhiteDeclared
   <0, 0, 64>
   color White // expect: colour_by_name
 }
-#local White = White*0.5;
+#declare White = White*0.5;
 light_source {   // WhiteHalved
   <0, 0, 64>
   color White // expect: colour_by_name
