@@ -712,6 +712,19 @@ TEST(fix, light_colours_by_name_are_written_out_as_the_name_means_them_at_the_li
         replace_all(expected, std::string("  ") + c.colour + "\n", "  " + c.copied + "\n");
         EXPECT_EQ(f.copy, expected);
     }
+    // Declared again by a file of the scene's own, included after colors.inc.
+    {
+        scratch_dir dir;
+        write_file(dir.file("lamps.inc"), "#declare White = rgb <0.5, 0.5, 0.5>;\n");
+        const std::string scene = include + "#include \"lamps.inc\"\n" + good + light("color White");
+        write_file(dir.file("scene.pov"), scene);
+        report r = run_with({"--fix", dir.file("fixed.pov"), dir.file("scene.pov")});
+        EXPECT_NE(r.out.find(": note: not repaired: \"White\" is declared by the file included at line 2, which is not "
+                             "colors.inc, whose colours alone are known here\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(read_file(dir.file("fixed.pov")), scene);
+    }
     // A light without red before one repaired holds nothing back.
     const std::string scene = include + good + light("color Green") + light("color Red");
     fixed f = fix(scene);

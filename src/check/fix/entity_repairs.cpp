@@ -136,9 +136,10 @@ void repair_colour(finding& f, const read_piece& colour, const entity_block& e, 
         using kind = colour_meaning::kind;
         const std::size_t at = text.find(e.colour_name, key_end);
         const named_colour* included = colour_of_colours_inc(e.colour_name);
-        if (named.is == kind::unknown || named.is == kind::perhaps) {
-            f.no_fix.push_back(named.is == kind::unknown
-                                   ? part(part_id::colour_declared_unknown, e.colour_name, named.line)
+        if (named.is == kind::unknown || named.is == kind::included_otherwise || named.is == kind::perhaps) {
+            f.no_fix.push_back(named.is == kind::unknown ? part(part_id::colour_declared_unknown, e.colour_name, named.line)
+                               : named.is == kind::included_otherwise
+                                   ? part(part_id::colour_declared_by_include, e.colour_name, named.line)
                                    : part(part_id::colour_perhaps_declared, e.colour_name));
             return;
         }

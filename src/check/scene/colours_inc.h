@@ -63,6 +63,7 @@ struct colour_meaning {
     enum class kind : std::uint8_t {
         undeclared,  // neither the scene nor a file it includes declares it
         included,    // a file the scene includes declares it last: colors.inc's colour
+        included_otherwise,  // a file included, other than colors.inc, declares it itself
         declared,    // the scene declares it last, as `rgb`
         unknown,     // the scene declares it last as a value not known here
         perhaps,     // declared where a condition not known here decides, or too far back
