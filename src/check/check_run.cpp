@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -387,6 +388,7 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
     const std::string_view line_end = majority_line_end({sample, got});
 
     std::vector<held_back> held;
+    std::map<long, int> held_tries;  // how far the holding back at a line has gone
     for (int attempt = 0;; ++attempt) {
         std::string reason;
         if (!open_copy(request.copy, text, text_start, line_end, out, reason)) {
@@ -490,19 +492,21 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
         // At each such line (a line of the copy, the scene's where repairs
         // wrote more lines than they replaced) the repairs of the record that
         // begins there held back first, so that one repair does not cost the
-        // others; then those before it, which may make zandrel read it
-        // otherwise; at the last every one.
+        // others; where the warning stays, those before it instead, which
+        // may make zandrel read it otherwise; at the last every one.
         for (long copy_line : looked.news) {
             const long line = copy_line == 0 ? 0 : scene_line_of(copy_line);
-            const auto tries = std::count_if(held.begin(), held.end(), [&](const held_back& h) {
-                return h.because == line;
-            });
-            if (attempt >= 3 || line == 0 || tries >= 2)
+            int& tries = held_tries[line];
+            if (attempt >= 3 || line == 0 || tries >= 2) {
                 held.push_back(held_back{0, 0x7fffffffL, copy_line});
-            else if (tries == 0)
+            } else if (tries == 0) {
                 held.push_back(held_back{line, line + record_reach, line});
-            else
-                held.push_back(held_back{std::max(0L, line - 300), line, line});
+            } else {
+                for (held_back& h : held)
+                    if (h.because == line && h.from == line)
+                        h = held_back{std::max(0L, line - 300), line, line};
+            }
+            ++tries;
         }
     }
     if (text != scene)
