@@ -750,4 +750,16 @@ TEST(fix, a_repair_held_back_at_its_own_record_leaves_the_repairs_before_it)
               std::string::npos)
         << f.r.out;
     EXPECT_EQ(f.copy, good_camera + "box { // Crate\n" + crate + second_camera);
+
+    // The warning's cause before its record: the repair of the box after
+    // it, held back first, is made again.
+    const std::string before = second_camera + good_camera + "Box { // Crate\n" + crate;
+    fixed g = fix(before);
+    EXPECT_NE(g.r.out.find("scene.pov:15: note: repaired: the opener written \"box { // Crate\""), std::string::npos)
+        << g.r.out;
+    EXPECT_NE(g.r.out.find("scene.pov:1: note: not repaired: with it, the copy checked again had a warning of a kind "
+                           "this report has not, at line 8"),
+              std::string::npos)
+        << g.r.out;
+    EXPECT_EQ(g.copy, second_camera + good_camera + "box { // Crate\n" + crate);
 }
