@@ -421,8 +421,22 @@ TEST(fix, a_scene_of_cr_line_ends_is_repaired_as_it_reads_with_them_made)
         << f.r.out;
     // What zandrel makes of the scene as it is: the camera opens its first piece.
     EXPECT_NE(f.r.out.find("scene.pov: 0 brushes, 1 player start, 0 lights; 3 warnings\n"), std::string::npos) << f.r.out;
-    EXPECT_EQ(lines_of(f.r.out).back(), "scene.pov: 17 lines repaired, 0 findings left; the copy is fixed.pov\n");
+    // Each of its 16 lines counted once, the opener's line too.
+    EXPECT_EQ(lines_of(f.r.out).back(), "scene.pov: 16 lines repaired, 0 findings left; the copy is fixed.pov\n");
     EXPECT_EQ(check(f.copy).status, 0);
+
+    // A group's transform carried into its box, the lines it writes anew
+    // counted once with the line ends: 19 lines, an LF ending the last, so
+    // 18 line ends changed, the carry's lines among them.
+    std::string group = good_camera + "union { // Crates\n  box { // Crate\n    <0, 0, 0>, <32, 32, 32>\n"
+                                      "    texture {\n      CRATE\n    }\n    scale <1, 1, 1>\n    rotate <0, 0, 0>\n"
+                                      "    translate <64, 0, 0>\n  }\n  translate <0, 0, 8>\n}\n";
+    replace_all(group, "\n", "\r");
+    group.back() = '\n';
+    fixed g = fix(group);
+    EXPECT_EQ(g.r.status, 0) << g.r.out;
+    EXPECT_NE(g.r.out.find("translate <0, 0, 8>\", the union's own transform"), std::string::npos) << g.r.out;
+    EXPECT_EQ(lines_of(g.r.out).back(), "scene.pov: 18 lines repaired, 0 findings left; the copy is fixed.pov\n");
 }
 
 namespace {
@@ -528,7 +542,8 @@ TEST(fix, a_copy_is_put_in_place_only_whole)
         {dir.file("folder"), "zandrel-check: DIR/folder: is a directory\n"},
         {dir.file("missing/fixed.pov"), "zandrel-check: DIR/missing/fixed.pov: cannot be made: No such file or directory\n"},
 #ifndef _WIN32
-        {"/dev/null", "zandrel-check: /dev/null: is not a plain file, and the copy is made beside it and put in its place\n"},
+        {"/dev/null", "zandrel-check: /dev/null: is not a plain file: the copy is made beside its name and put in its place, "
+                      "which only a plain file can take, so no copy is made\n"},
 #endif
     };
     for (const auto& c : refused) {
@@ -545,13 +560,14 @@ TEST(fix, a_copy_is_put_in_place_only_whole)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir.file("fixed.pov")), good);
 #ifndef _WIN32
-    // A copy the system will not take whole (a file-size limit): the old one stays.
+    // A copy the system will not take whole (a file-size limit, its signal
+    // left as the shell sets it): the old one stays, and nothing else is left.
     std::string big;
     for (int i = 0; i < 2000; ++i)
         big += good_box;
     write_file(dir.file("big.pov"), big);
     test::run_result limited =
-        test::run_shell(dir, "trap '' XFSZ; ulimit -f 64; '" CHECK_BIN "' --fix fixed.pov big.pov");
+        test::run_shell(dir, "ulimit -f 64; '" CHECK_BIN "' --fix fixed.pov big.pov");
     EXPECT_EQ(limited.status, 2);
     EXPECT_EQ(limited.err, "zandrel-check: fixed.pov: cannot be written: File too large\n");
     EXPECT_EQ(read_file(dir.file("fixed.pov")), good);
@@ -641,4 +657,109 @@ TEST(fix, a_box_of_a_carried_group_is_written_by_the_carry_alone)
                                     "      T rotate <0, 0, 90> translate <136, 0, 8>\n    }\n    scale <1, 1, 1>\n"
                                     "    rotate <0, 0, 0>\n    translate <0, 0, 0>\n  }\n  translate <0, 0, 0>\n}\n");
     EXPECT_EQ(check(f.copy).status, 0);
+}
+
+// A light's colour given by a name of colors.inc: written out as the value
+// the name has at the light, which is colors.inc's only where the scene has
+// not declared the name again after it (a branch left out declaring
+// nothing); names compared with their capitals, as POV-Ray reads them. A
+// colour whose red component is 0 is not written out: the light gets
+// brightness 0 either way, and the lights after it are repaired all the same.
+TEST(fix, light_colours_by_name_are_written_out_as_the_name_means_them_at_the_light)
+{
+    const std::string include = "#include \"colors.inc\"\n";
+    auto light = [](const std::string& colour) {
+        return "light_source {   // Lamp\n  <0, 0, 64>\n  " + colour + "\n}\n";
+    };
+    struct {
+        const char* name;
+        std::string before;  // the lines between colors.inc and the light
+        const char* colour;
+        std::string copied;  // the light's colour line in the copy
+        std::string note;
+    } cases[] = {
+        {"colors.inc's Red, not the keyword red", "", "color Red", "color rgb <1, 0, 0>",
+         "repaired: the colour written \"color rgb <1, 0, 0>\", as zandrel reads it"},
+        {"colors.inc's grey", "", "color Gray50", "color rgb <0.5, 0.5, 0.5>",
+         "repaired: the colour written \"color rgb <0.5, 0.5, 0.5>\", as zandrel reads it"},
+        {"declared again in a branch left out", "#if (0)\n#declare White = rgb 0.25;\n#end\n", "color White",
+         "color rgb <1, 1, 1>", "repaired: the colour written \"color rgb <1, 1, 1>\", as zandrel reads it"},
+        {"declared again as a vector", "#declare White = rgb <0.5, 0.5, 0.5>;\n", "color White",
+         "color rgb <0.5, 0.5, 0.5>", "repaired: the colour written \"color rgb <0.5, 0.5, 0.5>\", as zandrel reads it"},
+        {"declared again as a local, one number after rgb", "#local White = rgb 0.25;\n", "colour White",
+         "colour rgb <0.25, 0.25, 0.25>",
+         "repaired: the colour written \"colour rgb <0.25, 0.25, 0.25>\", as zandrel reads it"},
+        {"declared again by an expression of itself", "#declare White = White*0.5;\n", "color White", "color White",
+         "not repaired: \"White\" is declared at line 18 as a value not known here, so the colour it gives is not "
+         "known"},
+        {"declared again where a condition not known here decides", "#if (Bright)\n#declare White = rgb 2;\n#end\n",
+         "color White", "color White",
+         "not repaired: \"White\" may be declared again before the light, where a condition not known here decides "
+         "or by a file not read, so the colour it gives is not known"},
+        {"a colour without red", "", "color Green", "color Green",
+         "not repaired: written out, its red component, 0, gives the light brightness 0 all the same: zandrel takes "
+         "500 times the red component"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string scene = include + good + c.before + light(c.colour);
+        const long colour_line = static_cast<long>(std::count(scene.begin(), scene.end(), '\n')) - 1;
+        fixed f = fix(scene);
+        EXPECT_NE(f.r.out.find("scene.pov:" + std::to_string(colour_line) + ": note: " + c.note + "\n"),
+                  std::string::npos)
+            << f.r.out;
+        std::string expected = scene;
+        replace_all(expected, std::string("  ") + c.colour + "\n", "  " + c.copied + "\n");
+        EXPECT_EQ(f.copy, expected);
+    }
+    // Declared again by a file of the scene's own, included after colors.inc.
+    {
+        scratch_dir dir;
+        write_file(dir.file("lamps.inc"), "#declare White = rgb <0.5, 0.5, 0.5>;\n");
+        const std::string scene = include + "#include \"lamps.inc\"\n" + good + light("color White");
+        write_file(dir.file("scene.pov"), scene);
+        report r = run_with({"--fix", dir.file("fixed.pov"), dir.file("scene.pov")});
+        EXPECT_NE(r.out.find(": note: not repaired: \"White\" is declared by the file included at line 2, which is not "
+                             "colors.inc, whose colours alone are known here\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(read_file(dir.file("fixed.pov")), scene);
+    }
+    // A light without red before one repaired holds nothing back.
+    const std::string scene = include + good + light("color Green") + light("color Red");
+    fixed f = fix(scene);
+    EXPECT_EQ(f.copy, include + good + light("color Green") + light("color rgb <1, 0, 0>"));
+    EXPECT_NE(f.r.out.find("1 line repaired, 1 finding left"), std::string::npos) << f.r.out;
+}
+
+// A repair whose copy checked again has a warning of a kind the report has
+// not is held back by itself where it repairs the record at that warning's
+// line: the repair of a box before it is made all the same.
+TEST(fix, a_repair_held_back_at_its_own_record_leaves_the_repairs_before_it)
+{
+    const std::string crate = "  <0, 0, 0>, <32, 32, 32>\n  texture {\n    CRATE\n  }\n  scale <1, 1, 1>\n"
+                              "  rotate <0, 0, 0>\n  translate  <64, 0, 0>\n}\n";
+    std::string second_camera = good_camera;
+    replace_all(second_camera, "camera {  // Camera01", "camera { // Camera02");
+    const std::string scene = good_camera + "Box { // Crate\n" + crate + second_camera;
+    fixed f = fix(scene);
+    EXPECT_NE(f.r.out.find("scene.pov:8: note: repaired: the opener written \"box { // Crate\""), std::string::npos)
+        << f.r.out;
+    EXPECT_NE(f.r.out.find("scene.pov:17: note: not repaired: with it, the copy checked again had a warning of a "
+                           "kind this report has not, at line 17"),
+              std::string::npos)
+        << f.r.out;
+    EXPECT_EQ(f.copy, good_camera + "box { // Crate\n" + crate + second_camera);
+
+    // The warning's cause before its record: the repair of the box after
+    // it, held back first, is made again.
+    const std::string before = second_camera + good_camera + "Box { // Crate\n" + crate;
+    fixed g = fix(before);
+    EXPECT_NE(g.r.out.find("scene.pov:15: note: repaired: the opener written \"box { // Crate\""), std::string::npos)
+        << g.r.out;
+    EXPECT_NE(g.r.out.find("scene.pov:1: note: not repaired: with it, the copy checked again had a warning of a kind "
+                           "this report has not, at line 8"),
+              std::string::npos)
+        << g.r.out;
+    EXPECT_EQ(g.copy, second_camera + good_camera + "box { // Crate\n" + crate);
 }

@@ -1,9 +1,11 @@
 #include "check/check_run.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +38,8 @@ constexpr const char* usage =
 // The passes take turns: a pass runs until it is this many lines ahead of
 // the other or has this many findings waiting, which bounds the memory.
 constexpr long lines_ahead = 65536;
+// The lines a record of zandrel's reads from its opener on, a few to spare.
+constexpr long record_reach = 16;
 constexpr std::size_t findings_waiting = 1024;
 
 // Each pass reads the scene through a stream of its own; the one whose turn
@@ -362,6 +366,7 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
     map_counts scene_counts;
     bool counted = false;
     long file_lines = 0;  // the lines the file's own repairs changed
+    std::vector<std::pair<long, long>> file_runs;
     auto fail = [&] {
         abandon_copy();
         if (text != scene)
@@ -383,6 +388,7 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
     const std::string_view line_end = majority_line_end({sample, got});
 
     std::vector<held_back> held;
+    std::map<long, int> held_tries;  // how far the holding back at a line has gone
     for (int attempt = 0;; ++attempt) {
         std::string reason;
         if (!open_copy(request.copy, text, text_start, line_end, out, reason)) {
@@ -390,7 +396,7 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
             return fail();
         }
         hold_back(held);
-        add_lines_repaired(file_lines);
+        add_lines_repaired(file_lines, file_runs);
         if (report != nullptr)
             std::fclose(report);
         if (!report_made.empty())
@@ -451,6 +457,7 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
             take_file_repairs(r.file_findings, made, first, last);
             r.file_findings.clear();
             file_lines = made.lines;
+            file_runs = std::move(made.runs);
             --attempt;
             continue;
         }
@@ -482,13 +489,24 @@ int run_fix(const check_request& request, report_out& r, std::FILE* out, std::FI
             return fail();
         if (looked.news.empty())
             break;
-        // The repairs before each such line (a line of the copy, the scene's
-        // where repairs wrote more lines than they replaced) held back, or at
-        // the last every one.
+        // At each such line (a line of the copy, the scene's where repairs
+        // wrote more lines than they replaced) the repairs of the record that
+        // begins there held back first, so that one repair does not cost the
+        // others; where the warning stays, those before it instead, which
+        // may make zandrel read it otherwise; at the last every one.
         for (long copy_line : looked.news) {
             const long line = copy_line == 0 ? 0 : scene_line_of(copy_line);
-            held.push_back(attempt >= 2 || line == 0 ? held_back{0, 0x7fffffffL, copy_line}
-                                                     : held_back{std::max(0L, line - 300), line, line});
+            int& tries = held_tries[line];
+            if (attempt >= 3 || line == 0 || tries >= 2) {
+                held.push_back(held_back{0, 0x7fffffffL, copy_line});
+            } else if (tries == 0) {
+                held.push_back(held_back{line, line + record_reach, line});
+            } else {
+                for (held_back& h : held)
+                    if (h.because == line && h.from == line)
+                        h = held_back{std::max(0L, line - 300), line, line};
+            }
+            ++tries;
         }
     }
     if (text != scene)

@@ -227,7 +227,7 @@ phrase brightness_meant(bool red_known, int meant)
 }
 
 // The colour line zandrel read, against the scene's colour.
-void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t before, bool names_known,
+void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t before, const colour_meaning& named,
                     findings_out& out)
 {
     bool red_known = e.colour_present && !e.colour_is_name && e.colour.present && e.colour.value.known;
@@ -254,7 +254,7 @@ void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t 
     colour_read c = trace_colour(colour->text());
     if (e.colour_is_name) {
         repair_colour(add(out, colour->line, colour_by_name, std::move(head), e.colour_name, z.brightness), *colour, e,
-                      names_known);
+                      named);
     } else if (!e.colour.present) {
         add(out, colour->line, colour_without_vector, std::move(head), z.brightness);
     } else if (!red_known) {
@@ -265,7 +265,7 @@ void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t 
                           part(part_id::second_word_read_as_red, c.second_word,
                                c.number.empty() ? part(part_id::no_number) : part(part_id::quoted_text, c.number),
                                z.brightness, e.colour.value.v[0], meant)),
-                      *colour, e, names_known);
+                      *colour, e, named);
     } else {
         add(out, colour->line, colour_brightness_otherwise, std::move(head), z.brightness, e.colour.value.v[0], meant);
     }
@@ -273,7 +273,7 @@ void compare_colour(const zandrel_record& z, const entity_block& e, std::size_t 
 
 }  // namespace
 
-void compare_light(const zandrel_record& z, const entity_block& e, long comment_line, bool colour_names_known,
+void compare_light(const zandrel_record& z, const entity_block& e, long comment_line, const colour_meaning& named,
                    findings_out& out)
 {
     if (z.failed_reads > 0) {
@@ -290,7 +290,7 @@ void compare_light(const zandrel_record& z, const entity_block& e, long comment_
     compare_point(z, e, point_meant(e), out);
     report_range(z, true, out);
     // The brightness: 500 times the red component.
-    compare_colour(z, e, before, colour_names_known, out);
+    compare_colour(z, e, before, named, out);
     if (out.size() == before && z.brightness <= 0)
         add(out, z.line(), light_without_brightness, object_named(z), z.brightness, z.brightness == 0);
 }

@@ -31,9 +31,9 @@ bool cut_off_changes_nothing(const zandrel_record& z, const box_block& b, const 
 
 void compare_camera(const zandrel_record& z, const entity_block& e, long first_player_start, findings_out& out);
 // `comment_line`: where the block comment the light's first line stands in
-// opens, 0 when it stands in none. `colour_names_known`: the scene reads
-// colors.inc, whose colours --fix may write out.
-void compare_light(const zandrel_record& z, const entity_block& e, long comment_line, bool colour_names_known,
+// opens, 0 when it stands in none. `named`: what the colour's name means
+// there, which --fix may write out.
+void compare_light(const zandrel_record& z, const entity_block& e, long comment_line, const colour_meaning& named,
                    findings_out& out);
 // Camera and light openers that a camera's or light's record read as one of
 // its lines, outside comments.

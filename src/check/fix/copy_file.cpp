@@ -56,7 +56,7 @@ std::string refuse_copy_name(const char* name, std::FILE* scene, std::FILE* repo
     if (std::filesystem::is_directory(status))
         return "is a directory";
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return "is not a plain file, and the copy is made beside it and put in its place";
+        return "is not a plain file: the copy is made beside its name and put in its place, which only a plain file can take, so no copy is made";
     if (std::FILE* existing = open_file(name, "rb")) {
         const bool scene_itself = is_same_file(scene, descriptor_of(existing));
         std::fclose(existing);

@@ -47,6 +47,7 @@ struct copy_state {
     line_copier copier;
     std::string line_end;
     long repaired = 0;
+    std::vector<std::pair<long, long>> file_runs;  // lines the file's own repairs changed
     long left = 0;
     // Where a repair first gave the copy's map a brush, a player start, a
     // light, that the scene's map lacks; 0 for none.
@@ -215,6 +216,22 @@ long lines_of(const scene_edit& e)
     return e.last >= e.first ? e.last - e.first + 1 : static_cast<long>(e.lines.size());
 }
 
+// The lines of the scene an edit changes that the file's own repairs did
+// not change already.
+long lines_counted(const scene_edit& e)
+{
+    const long lines = lines_of(e);
+    if (!e.in_line && e.last < e.first)
+        return lines;  // lines added
+    const long first = e.first, last = e.first + lines - 1;
+    auto run = std::lower_bound(copy.file_runs.begin(), copy.file_runs.end(), first,
+                                [](const std::pair<long, long>& r, long line) { return r.second < line; });
+    long counted = lines;
+    for (; run != copy.file_runs.end() && run->first <= last; ++run)
+        counted -= std::min(last, run->second) - std::max(first, run->first) + 1;
+    return counted;
+}
+
 // Where the lines written after scene line `last` stand: further on by what
 // the replacements before wrote beyond the lines they replaced.
 void note_shift(const scene_edit& e)
@@ -338,7 +355,7 @@ void reach(line_copier& c, long target)
             pass_lines_before(c, e.first, true);
             phrase ignored;
             if (c.line == e.first && make_edit(c, e, record_after::any, ignored))
-                copy.repaired += lines_of(e);
+                copy.repaired += lines_counted(e);
         }
         if (had_edits && a.edits.empty())
             --copy.pending;
@@ -396,7 +413,7 @@ bool apply(line_copier& c, const repair& r, long& lines, phrase& why)
             if (&c == &copy.copier)
                 note_shift(e);
         }
-        lines += lines_of(e);
+        lines += lines_counted(e);
     }
     return true;
 }
@@ -521,6 +538,7 @@ bool open_copy(const char* name, std::FILE* scene, const std::fpos_t& start, std
     copy.pending = 0;
     copy.line_end = line_end;
     copy.repaired = copy.left = 0;
+    copy.file_runs.clear();
     copy.made_at = {};
     copy.held.clear();
     copy.applied = copy.unverified = 0;
@@ -786,7 +804,8 @@ long findings_left()
     return copy.left;
 }
 
-void add_lines_repaired(long lines)
+void add_lines_repaired(long lines, const std::vector<std::pair<long, long>>& runs)
 {
     copy.repaired += lines;
+    copy.file_runs = runs;
 }

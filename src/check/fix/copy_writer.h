@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/findings/findings.h"
@@ -92,8 +93,10 @@ long scene_line_of(long copy_line);
 // with no repair applied.
 long lines_repaired();
 long findings_left();
-// Counts lines that the file's own repairs changed before the report began.
-void add_lines_repaired(long lines);
+// Counts lines that the file's own repairs changed before the report began,
+// `runs` of them (first, last, in line order): a repair of one of them does
+// not count it again.
+void add_lines_repaired(long lines, const std::vector<std::pair<long, long>>& runs);
 
 // The line end most of the scene's lines have in these first bytes of it:
 // "\r\n" or "\n", and "\r\n" where neither stands.

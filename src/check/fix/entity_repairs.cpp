@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "check/fix/number_text.h"
+#include "common/map_int.h"
+#include "entities/light.h"
 
 namespace {
 
@@ -62,20 +64,6 @@ scene_edit in_line(long line, std::size_t column, std::string was, std::string n
     return e;
 }
 
-struct named_colour {
-    std::string_view name;
-    std::array<double, 3> rgb;
-    std::string_view text;
-};
-
-// The colours of colors.inc that lights are given, as it declares them.
-constexpr named_colour colours_inc[] = {
-    {"White", {1, 1, 1}, "<1, 1, 1>"},   {"Black", {0, 0, 0}, "<0, 0, 0>"}, {"Red", {1, 0, 0}, "<1, 0, 0>"},
-    {"Green", {0, 1, 0}, "<0, 1, 0>"},   {"Blue", {0, 0, 1}, "<0, 0, 1>"},  {"Yellow", {1, 1, 0}, "<1, 1, 0>"},
-    {"Cyan", {0, 1, 1}, "<0, 1, 1>"},    {"Magenta", {1, 0, 1}, "<1, 0, 1>"},
-    {"Orange", {1, 0.5, 0}, "<1, 0.5, 0>"},
-};
-
 }  // namespace
 
 void repair_point(finding& f, const read_piece& p, const written_value& v, const std::array<double, 3>& point,
@@ -125,7 +113,7 @@ void refuse_point(finding& f, const written_value& v, std::string_view line)
     f.no_fix.push_back(part(part_id::point_ambiguous, std::string(written)));
 }
 
-void repair_colour(finding& f, const read_piece& colour, const entity_block& e, bool known_names)
+void repair_colour(finding& f, const read_piece& colour, const entity_block& e, const colour_meaning& named)
 {
     std::string_view text;
     if (!whole_text(colour, text) || e.colour_line != colour.line) {
@@ -145,17 +133,36 @@ void repair_colour(finding& f, const read_piece& colour, const entity_block& e, 
     std::size_t from = key_end, to = 0;
     std::string vector;
     if (e.colour_is_name) {
-        const named_colour* found = nullptr;
-        for (const named_colour& c : colours_inc)
-            if (c.name == e.colour_name)
-                found = &c;
+        using kind = colour_meaning::kind;
         const std::size_t at = text.find(e.colour_name, key_end);
-        if (found == nullptr || !known_names || at == std::string_view::npos) {
+        const named_colour* included = colour_of_colours_inc(e.colour_name);
+        if (named.is == kind::unknown || named.is == kind::included_otherwise || named.is == kind::perhaps) {
+            f.no_fix.push_back(named.is == kind::unknown ? part(part_id::colour_declared_unknown, e.colour_name, named.line)
+                               : named.is == kind::included_otherwise
+                                   ? part(part_id::colour_declared_by_include, e.colour_name, named.line)
+                                   : part(part_id::colour_perhaps_declared, e.colour_name));
+            return;
+        }
+        if (named.is == kind::undeclared || (named.is == kind::included && included == nullptr)) {
             f.no_fix.push_back(part(part_id::colour_name_not_known, e.colour_name));
             return;
         }
+        const std::array<double, 3> rgb = named.is == kind::included ? included->rgb : named.rgb;
+        std::optional<std::string> written =
+            named.is == kind::included ? std::string(included->text) : vector_text(rgb);
+        if (at == std::string_view::npos || !written) {
+            f.no_fix.push_back(part(part_id::colour_not_rewritten));
+            return;
+        }
+        // Zandrel's brightness is 500 times the red component: one of 0 or
+        // less gives the light no brightness written out either.
+        const float red = static_cast<float>(rgb[0]);
+        if (!(to_map_int(static_cast<double>(brightness_factor) * static_cast<double>(red)) > 0)) {
+            f.no_fix.push_back(part(part_id::colour_gives_no_brightness, rgb[0]));
+            return;
+        }
         to = at + e.colour_name.size();
-        vector = found->text;
+        vector = *written;
     } else if (e.colour.present && e.colour.shape.bracketed && e.colour.shape.components == 3 &&
                !e.colour.shape.missing_commas && e.colour.line == colour.line && e.colour.end <= text.size() &&
                e.colour.end > e.colour.begin && text[e.colour.begin] == '<') {

@@ -22,9 +22,9 @@ void repair_point(finding& f, const read_piece& p, const written_value& v, const
 void refuse_point(finding& f, const written_value& v, std::string_view line);
 
 // The light's colour on the line `colour` zandrel reads as its colour line.
-// `known_names`: the colour names of colors.inc are known where the scene
-// reads that file.
-void repair_colour(finding& f, const read_piece& colour, const entity_block& e, bool known_names);
+// `named`: what a colour name means at the light. A colour whose red
+// component gives brightness 0 however it is written is not repaired.
+void repair_colour(finding& f, const read_piece& colour, const entity_block& e, const colour_meaning& named);
 
 // A camera's lines, where all of them can be taken out of the scene:
 // its opener begins its line, its "}" stands alone on its own, and no

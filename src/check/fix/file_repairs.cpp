@@ -26,9 +26,17 @@ bool write_with_file_repairs(std::FILE* scene, const std::fpos_t& start, std::FI
     bool pending_cr = false;   // a CR waits for the byte after it
     bool held_ctrl_z = false;  // and so does a Ctrl-Z
     bool line_changed = false;
+    long line = 1;
     auto end_line = [&] {
         what.lines += line_changed;
+        if (line_changed) {
+            if (!what.runs.empty() && (what.runs.back().second + 1 == line || what.runs.size() == what.most_runs))
+                what.runs.back().second = line;
+            else
+                what.runs.emplace_back(line, line);
+        }
         line_changed = false;
+        ++line;
     };
     auto put = [&](char c) {
         out += c;

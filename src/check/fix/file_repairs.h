@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct file_repairs {
     bool line_ends = false;  // each CR alone becomes `line_end`
@@ -18,6 +20,10 @@ struct file_repairs {
     long line_ends_made = 0;
     long ctrl_zs = 0;
     long lines = 0;
+    // Those lines as runs of lines, first and last, so that a repair of one
+    // of them counts it once; beyond most_runs the last run takes in the rest.
+    static constexpr std::size_t most_runs = 65536;
+    std::vector<std::pair<long, long>> runs;
 };
 
 // Writes the scene, read from `start`, into `into` with the repairs made.

@@ -447,9 +447,10 @@ void handle_entity_event(pass_state& ps, const scene_event& e, findings_out& out
                     repair_second_camera(out[i], ps.camera_before);
             ps.camera_before = lines_of_camera(t->z, b);
         } else {
-            const scene_reading& first = pass_states[0].scene;
-            const bool names = first.inner != nullptr && first.inner->included_names.count("White") != 0;
-            compare_light(t->z, b, t->z.piece_count > 1 ? comment_around(ps.scene, t->z.pieces[1].line) : 0, names,
+            // Pass 1's reading has read the light's opener, and what the scene declares before it.
+            const colour_meaning named =
+                b.colour_is_name ? colour_meant_at(pass_states[0].scene, b.colour_name, b.line) : colour_meaning{};
+            compare_light(t->z, b, t->z.piece_count > 1 ? comment_around(ps.scene, t->z.pieces[1].line) : 0, named,
                           out);
         }
         if (t->z.kind == opener::camera && ps.first_player_start == 0)

@@ -117,6 +117,43 @@ void note_declared_number(scene_reading& r, std::size_t i)
                    exact.known && exact.size == 1 ? exact.v[0] : std::nan(""));
 }
 
+// "#declare White = rgb <0.5, 0.5, 0.5>;" in the scene's own file, the "="
+// at tokens[i]: the colour of colors.inc the name no longer means there.
+// Its value is known when the line gives it whole in numbers, after
+// "color rgb" or "rgb" (one number or three) or as a bare vector of three.
+void note_declared_colour(scene_reading& r, std::size_t i)
+{
+    const state& s = *r.inner;
+    if (r.including != nullptr)
+        return;
+    const named_colour* c = colour_of_colours_inc(s.declare_name);
+    const state::made_kind made = declaration_made(s);
+    if (c == nullptr || made == state::made_kind::not_made)
+        return;
+    colour_meaning m;
+    m.line = r.line;
+    m.is = made == state::made_kind::certain ? colour_meaning::kind::unknown : colour_meaning::kind::perhaps;
+    std::size_t first = i + 1, end = first;
+    while (end < r.tokens.size() && !is_symbol(r.tokens[end], ';'))
+        ++end;
+    auto word_at = [&](std::size_t k) {
+        return k < end && r.tokens[k].kind == token_kind::word ? token_text(r.text, r.tokens[k]) : std::string_view();
+    };
+    if (word_at(first) == "color" || word_at(first) == "colour")
+        ++first;
+    const bool rgb = word_at(first) == "rgb";
+    first += rgb;
+    if (m.is == colour_meaning::kind::unknown && end < r.tokens.size() && first < end) {
+        const scene_value v = evaluate_exact(r.text, r.tokens, first, end);
+        if (v.known && (v.size == 3 || (rgb && v.size == 1))) {
+            m.is = colour_meaning::kind::declared;
+            for (std::size_t k = 0; k < 3; ++k)
+                m.rgb[k] = v.v[v.size == 3 ? k : 0];
+        }
+    }
+    note_colour_declaration(r, static_cast<std::uint8_t>(c - colours_inc), m);
+}
+
 // ---- directives ------------------------------------------------------------
 
 // A condition written as arithmetic, "(0 + 1)", "(-Width)", "(2 * 0.5 - 1)",
@@ -617,6 +654,9 @@ void carry_word(scene_reading& r, std::size_t begin, std::size_t end, bool alone
 void emit_group_move(scene_reading& r, transform_kind kind, const written_value* argument)
 {
     state& s = *r.inner;
+    // In a branch the scene leaves out, POV-Ray reads no transform.
+    if (declaration_made(s) == state::made_kind::not_made)
+        return;
     const open_block& g = s.stack.back();
     group_transform& m = s.moved;
     m = {};
@@ -697,6 +737,7 @@ bool read_declaration(scene_reading& r, std::size_t i)
     if (!is_symbol(t, '=') || s.declare_name.empty())
         return false;
     note_declared_number(r, i);
+    note_declared_colour(r, i);
     if (s.declarations.size() == most_declarations) {
         s.declarations.pop_front();
         ++s.declarations_dropped;
@@ -778,4 +819,26 @@ void read_structure(scene_reading& r)
         else
             s.carried.valid = false;
     }
+}
+
+void note_colour_declaration(scene_reading& r, std::uint8_t colour, const colour_meaning& m)
+{
+    if (r.colour_declarations.size() == scene_reading::remembered_colour_declarations) {
+        r.colour_declarations.pop_front();
+        r.colour_declarations_dropped = true;
+    }
+    r.colour_declarations.push_back({colour, m});
+}
+
+colour_meaning colour_meant_at(const scene_reading& r, std::string_view name, long line)
+{
+    const named_colour* c = colour_of_colours_inc(name);
+    const std::uint8_t colour = c == nullptr ? scene_reading::any_colour : static_cast<std::uint8_t>(c - colours_inc);
+    for (auto it = r.colour_declarations.rbegin(); it != r.colour_declarations.rend(); ++it)
+        if (it->meaning.line <= line && (it->colour == colour || it->colour == scene_reading::any_colour))
+            return it->meaning;
+    colour_meaning m;
+    if (r.colour_declarations_dropped)
+        m.is = colour_meaning::kind::perhaps;
+    return m;
 }

@@ -4,7 +4,10 @@
 // too, as deep as POV-Ray goes. zandrel reads the scene's own file alone.
 #include "check/scene/scene_includes.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -167,6 +170,40 @@ void take_names(const state& from, state& to)
         note_name(to, name, certain);
 }
 
+// The colours of colors.inc that a file the scene includes leaves declared:
+// colors.inc's own, by the name, where that file declares them or a file it
+// includes does; where another file declares one itself, a value not known
+// here; perhaps, where a condition decides, and any name where it includes
+// a file not read.
+void note_included_colours(scene_reading& r, const state& from, bool colours_file)
+{
+    // The least known wins: 1 colors.inc's for certain, 2 perhaps, 3 another file's own.
+    std::array<int, std::size(colours_inc)> declared{};
+    auto note = [&](const std::string& name, int how) {
+        if (const named_colour* c = colour_of_colours_inc(name)) {
+            int& d = declared[static_cast<std::size_t>(c - colours_inc)];
+            d = std::max(d, how);
+        }
+    };
+    for (const auto& [name, certain] : from.included_names)
+        note(name, certain ? 1 : 2);
+    for (const auto& d : from.declarations)
+        if (!d.local && d.made != state::made_kind::not_made)
+            note(d.name, d.made != state::made_kind::certain ? 2 : colours_file ? 1 : 3);
+    colour_meaning m;
+    m.line = r.line;
+    for (std::size_t k = 0; k < declared.size(); ++k)
+        if (declared[k] != 0) {
+            using kind = colour_meaning::kind;
+            m.is = declared[k] == 3 ? kind::included_otherwise : declared[k] == 1 ? kind::included : kind::perhaps;
+            note_colour_declaration(r, static_cast<std::uint8_t>(k), m);
+        }
+    if (from.includes_unread || from.declarations_dropped != 0) {
+        m.is = colour_meaning::kind::perhaps;
+        note_colour_declaration(r, scene_reading::any_colour, m);
+    }
+}
+
 // Reads the included file, open as `file`, for what it places and declares.
 void read_included_file(scene_reading& r, std::FILE* file, const std::filesystem::path& path, bool declared,
                         bool perhaps)
@@ -192,6 +229,8 @@ void read_included_file(scene_reading& r, std::FILE* file, const std::filesystem
     context_declared = outer_declared;
     context_perhaps = outer_perhaps;
     take_names(*sub.inner, *r.inner);
+    if (r.including == nullptr)
+        note_included_colours(r, *sub.inner, path.filename() == "colors.inc");
     close_scene_reading(sub);
 }
 
@@ -267,8 +306,15 @@ void read_include(scene_reading& r, std::size_t i)
             reading = include_reading::not_found;
         }
     }
-    if (reading != include_reading::read)
+    if (reading != include_reading::read) {
         s.includes_unread = true;  // the names it may declare are not known
+        if (in_scene) {
+            colour_meaning m;
+            m.is = colour_meaning::kind::perhaps;
+            m.line = r.line;
+            note_colour_declaration(r, scene_reading::any_colour, m);
+        }
+    }
 
     if (in_scene) {
         outcome.reading = reading;

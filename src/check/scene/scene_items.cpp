@@ -401,7 +401,8 @@ std::size_t take_colour(scene_reading& r, entity_block& e, std::size_t i, bool c
     ++i;
     if (colour_word && i < r.tokens.size() && r.tokens[i].kind == token_kind::word) {
         std::string_view next = token_text(r.text, r.tokens[i]);
-        if (starts_with_word(next, "rgb"sv) || starts_with_word(next, "srgb"sv) || same_word(next, "red"sv)) {
+        // "red" in small letters is POV-Ray's keyword; "Red" is a name, colors.inc's.
+        if (starts_with_word(next, "rgb"sv) || starts_with_word(next, "srgb"sv) || next == "red"sv) {
             e.colour_has_rgb = true;
             ++i;
         } else {

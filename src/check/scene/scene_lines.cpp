@@ -546,6 +546,8 @@ void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& s
     r.text_after_ctrl_z = false;
     r.past_ctrl_z_box = 0;
     r.utf8_mark = false;
+    r.colour_declarations.clear();
+    r.colour_declarations_dropped = false;
     r.inner = new scene_reading::state();
     if (full && r.including == nullptr)
         forget_declared_numbers();

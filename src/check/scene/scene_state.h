@@ -266,6 +266,9 @@ state::made_kind declaration_made(const state& s);
 // and read for what POV-Ray places from it and the names it declares; the
 // scene's own reading hands the pass what it found.
 void read_include(scene_reading& r, std::size_t i);
+// Pass 1, in the scene's own file: a declaration of one of colors.inc's
+// colour names (colours_inc's index, or any_colour), in line order.
+void note_colour_declaration(scene_reading& r, std::uint8_t colour, const colour_meaning& m);
 // "#macro NAME" at tokens[i] of an included file: a name it declares.
 void note_included_macro(scene_reading& r, std::size_t i);
 

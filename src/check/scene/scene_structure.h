@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/scene/colours_inc.h"
 #include "check/scene/scene_tokens.h"
 
 enum class object_kind : std::uint8_t { box, shape, group, camera, light, placement };
@@ -365,6 +366,19 @@ struct scene_reading {
     std::fpos_t ctrl_z_place{};
     bool utf8_mark = false;
 
+    // Pass 1, in the scene's own file: where colors.inc's colour names are
+    // declared, in line order, by the scene's lines and by the files it
+    // includes; `colour` indexes colours_inc, any_colour stands for a file
+    // not read, which may declare any name. The latest are kept.
+    static constexpr std::uint8_t any_colour = 255;
+    static constexpr std::size_t remembered_colour_declarations = 1024;
+    struct colour_declaration {
+        std::uint8_t colour;
+        colour_meaning meaning;
+    };
+    std::deque<colour_declaration> colour_declarations;
+    bool colour_declarations_dropped = false;
+
     struct state;  // the brace stack and the blocks being followed
     state* inner = nullptr;
 };
@@ -372,6 +386,9 @@ struct scene_reading {
 // Starts reading the open scene from `start` on.
 void open_scene_reading(scene_reading& r, std::FILE* scene, const std::fpos_t& start, bool full, scene_sink sink);
 void close_scene_reading(scene_reading& r);
+
+// What the colour name means at `line`, by what pass 1's reading `r` has read.
+colour_meaning colour_meant_at(const scene_reading& r, std::string_view name, long line);
 
 // Reads on through line `line`.
 void read_scene_through(scene_reading& r, long line);
