@@ -15,20 +15,6 @@ namespace {
 
 using enum finding_id;
 
-phrase group_named(group_kind g)
-{
-    int choice = 0;  // "group"
-    switch (g) {
-    case group_kind::union_of: choice = 1; break;
-    case group_kind::merge: choice = 2; break;
-    case group_kind::difference: choice = 3; break;
-    case group_kind::intersection: choice = 4; break;
-    case group_kind::object_of: choice = 5; break;
-    case group_kind::none: break;
-    }
-    return part(part_id::group_word, choice);
-}
-
 // A shape as its opening line names it: its keyword as written and the name
 // after "//".
 phrase shape_named(std::string_view line, const object_opening& o)

@@ -64,3 +64,17 @@ phrase on_line(const written_transform& w)
 {
     return part(part_id::transform_on_line, keyword_choice(w.kind), w.line);
 }
+
+phrase group_named(group_kind g)
+{
+    int choice = 0;  // "group"
+    switch (g) {
+    case group_kind::union_of: choice = 1; break;
+    case group_kind::merge: choice = 2; break;
+    case group_kind::difference: choice = 3; break;
+    case group_kind::intersection: choice = 4; break;
+    case group_kind::object_of: choice = 5; break;
+    case group_kind::none: break;
+    }
+    return part(part_id::group_word, choice);
+}

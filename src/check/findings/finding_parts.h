@@ -18,6 +18,9 @@ phrase object_named(const zandrel_record& z);
 // "the box at line 12".
 phrase the_object(const zandrel_record& z);
 
+// "union", "merge"...; "group" for none.
+phrase group_named(group_kind g);
+
 // "<1, 2, 3>".
 phrase vector_part(const std::array<double, 3>& v);
 // A written value's numbers as a vector, or nothing when its value is not known.

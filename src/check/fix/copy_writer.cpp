@@ -401,18 +401,8 @@ bool apply(line_copier& c, const repair& r, long& lines, phrase& why)
             why = part(part_id::line_not_as_read, e.first, e.in_line ? e.was : std::string());
             return false;
         }
-        if (e.in_line) {
-            if (!change_in_line(c, e, i == 0 ? r.record : record_after::any, why))
-                return false;
-        } else {
-            pass_lines_before(c, e.last + 1, false);
-            for (const std::string& text : e.lines) {
-                put(c, text);
-                put(c, copy.line_end);
-            }
-            if (&c == &copy.copier)
-                note_shift(e);
-        }
+        if (!make_edit(c, e, i == 0 ? r.record : record_after::any, why))
+            return false;
         lines += lines_counted(e);
     }
     return true;

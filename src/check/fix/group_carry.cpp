@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "box/box_record.h"
+#include "check/findings/finding_parts.h"
 #include "check/fix/box_plan.h"
 #include "check/fix/compose.h"
 #include "check/fix/number_text.h"
@@ -213,19 +214,6 @@ std::string identity_text(const group_text& g, const statement& s)
 
 // ---- the plan -------------------------------------------------------------------
 
-phrase group_word(group_kind g)
-{
-    int choice = 0;
-    switch (g) {
-    case group_kind::union_of: choice = 1; break;
-    case group_kind::merge: choice = 2; break;
-    case group_kind::difference: choice = 3; break;
-    case group_kind::intersection: choice = 4; break;
-    case group_kind::object_of: choice = 5; break;
-    case group_kind::none: break;
-    }
-    return part(part_id::group_word, choice);
-}
 
 // The transforms carried into the objects of a group: in POV-Ray's order,
 // the innermost group's first, and their text, to be appended where an
@@ -486,7 +474,7 @@ struct planner {
             const token_at& t = g.tokens[i];
             const std::string_view word = text_of(g, t);
             if (t.t.kind == token_kind::directive)
-                return refuse(part(part_id::carry_item, group_word(kind), std::string(word), line_of(t.line)));
+                return refuse(part(part_id::carry_item, group_named(kind), std::string(word), line_of(t.line)));
             object_kind object{};
             group_kind inner{};
             if (t.t.kind == token_kind::word && is_sym(g, i + 1, '{') && word != "texture" && word != "pigment" &&
@@ -494,10 +482,10 @@ struct planner {
                 // POV-Ray's keywords are in small letters, and its objects come first.
                 if (!object_word(word, object, inner) || word.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") !=
                     std::string_view::npos || !moves.empty() || !textures.empty())
-                    return refuse(part(part_id::carry_item, group_word(kind), std::string(word), line_of(t.line)));
+                    return refuse(part(part_id::carry_item, group_named(kind), std::string(word), line_of(t.line)));
                 const std::size_t end = closing(g, i + 1);
                 if (end >= close)
-                    return refuse(part(part_id::carry_stopped, group_word(kind)));
+                    return refuse(part(part_id::carry_stopped, group_named(kind)));
                 objects.push_back({i, end});
                 i = end + 1;
                 continue;
@@ -505,7 +493,7 @@ struct planner {
             if (t.t.kind == token_kind::word && is_sym(g, i + 1, '{')) {
                 const std::size_t end = closing(g, i + 1);
                 if (end >= close)
-                    return refuse(part(part_id::carry_stopped, group_word(kind)));
+                    return refuse(part(part_id::carry_stopped, group_named(kind)));
                 if (word != "finish") {
                     textures.push_back({i + 1, end});
                     texture_moves.push_back(moves.size());
@@ -516,7 +504,7 @@ struct planner {
             statement s{};
             if (t.t.kind == token_kind::word && transform_kind_of(word) != transform_kind::none) {
                 if (!take_statement(g, i, s))
-                    return refuse(part(part_id::carry_value, group_word(kind), line_of(t.line)));
+                    return refuse(part(part_id::carry_value, group_named(kind), line_of(t.line)));
                 if (!s.identity)
                     moves.push_back(s);
                 continue;
@@ -526,11 +514,11 @@ struct planner {
                 flag = flag || word == f;
             if (t.t.kind != token_kind::word || !flag ||
                 (i + 1 < close && g.tokens[i + 1].t.kind != token_kind::word && !is_sym(g, i + 1, '}')))
-                return refuse(part(part_id::carry_item, group_word(kind), std::string(word), line_of(t.line)));
+                return refuse(part(part_id::carry_item, group_named(kind), std::string(word), line_of(t.line)));
             ++i;
         }
         if (depth > 1 && !textures.empty())
-            return refuse(part(part_id::carry_nesting, group_word(kind)));
+            return refuse(part(part_id::carry_nesting, group_named(kind)));
         // A top group that moves nothing and holds no group carries nothing:
         // its members are not worked out (most groups of a scene are so).
         if (depth == 1 && moves.empty() &&
@@ -559,12 +547,12 @@ struct planner {
             case object_kind::shape: made = other(end, here); break;
             case object_kind::group:
                 if (depth > 1 || inner != group_kind::union_of || kind != group_kind::union_of)
-                    return refuse(part(part_id::carry_nesting, group_word(kind)));
+                    return refuse(part(part_id::carry_nesting, group_named(kind)));
                 made = flatten(key, end, here, depth);
                 break;
             case object_kind::camera:
             case object_kind::placement:
-                return refuse(part(part_id::carry_item, group_word(kind), std::string(word),
+                return refuse(part(part_id::carry_item, group_named(kind), std::string(word),
                                    line_of(g.tokens[key].line)));
             }
             if (!made)
@@ -596,7 +584,7 @@ struct planner {
         if (out.inner_group == 0)
             out.inner_group = line_of(g.tokens[key].line);
         if (!line_holds(g.tokens[key].line, key, key + 2))
-            return refuse(part(part_id::carry_nesting, group_word(group_kind::union_of)));
+            return refuse(part(part_id::carry_nesting, group_named(group_kind::union_of)));
         if (!comment_out(g.tokens[key].line))
             return false;
         // Its items are put in line order by the edits below: objects first.
@@ -620,13 +608,13 @@ struct planner {
             while (i < g.tokens.size() && g.tokens[i].line == s.line) {
                 statement other_s{};
                 if (!take_statement(g, i, other_s))
-                    return refuse(part(part_id::carry_nesting, group_word(group_kind::union_of)));
+                    return refuse(part(part_id::carry_nesting, group_named(group_kind::union_of)));
             }
             if (!line_holds(s.line, first_token, i) || !comment_out(s.line))
-                return refuse(part(part_id::carry_nesting, group_word(group_kind::union_of)));
+                return refuse(part(part_id::carry_nesting, group_named(group_kind::union_of)));
         }
         if (!line_holds(g.tokens[close].line, close, close + 1))
-            return refuse(part(part_id::carry_nesting, group_word(group_kind::union_of)));
+            return refuse(part(part_id::carry_nesting, group_named(group_kind::union_of)));
         return comment_out(g.tokens[close].line);
     }
 };
@@ -831,11 +819,11 @@ group_carry plan_group_carry(long line, std::uint32_t column, group_kind kind)
     planner p{g, out};
     if (!closed) {
         p.refuse(too_long || static_cast<long>(g.lines.size()) >= most_carried_lines
-                     ? part(part_id::carry_too_long, group_word(kind), most_carried_lines)
-                     : part(part_id::carry_stopped, group_word(kind)));
+                     ? part(part_id::carry_too_long, group_named(kind), most_carried_lines)
+                     : part(part_id::carry_stopped, group_named(kind)));
     } else if (g.tokens.size() < 2 || g.tokens[0].t.kind != token_kind::word || g.tokens[0].t.begin != column ||
                !is_sym(g, 1, '{')) {
-        p.refuse(part(part_id::carry_item, group_word(kind), std::string(g.lines[0]), line));
+        p.refuse(part(part_id::carry_item, group_named(kind), std::string(g.lines[0]), line));
     } else {
         out.possible = p.group(0, 2, g.tokens.size() - 1, kind, carried{}, 1);
     }
@@ -847,7 +835,7 @@ group_carry plan_group_carry(long line, std::uint32_t column, group_kind kind)
         out.why.push_back(std::move(why));
     }
     if (out.possible) {
-        out.r.said = part(part_id::fixed_group_carried, group_word(kind), p.members);
+        out.r.said = part(part_id::fixed_group_carried, group_named(kind), p.members);
         // Its boxes are records in the modeller's layout whose lines keep
         // their places, each checked above to give the brush the scene means;
         // boxes taken out of an inner group are new to zandrel, and the copy
