@@ -429,10 +429,9 @@ void open_object(scene_reading& r, std::size_t i, const brace_keyword& key, cons
         hand_over(r, {.kind = scene_event::opened, .line = o.line, .line_text = key.text, .opening = &o});
 }
 
-// An object's keyword and "{" inside a block that holds no objects, a
-// texture's say, where POV-Ray stops with an error: the pass is told, so
-// that an opener zandrel converts there is named for what it is.
-void tell_object_in_inner_block(scene_reading& r, const brace_keyword& key, object_kind kind, const open_block& parent)
+// The opening of an object the reading does not follow into, at its
+// keyword, for the pass to be told of.
+object_opening& opening_not_followed(scene_reading& r, const brace_keyword& key, object_kind kind)
 {
     object_opening& o = r.inner->opening;
     o = {};
@@ -442,6 +441,15 @@ void tell_object_in_inner_block(scene_reading& r, const brace_keyword& key, obje
     o.first_on_line = key.first;
     o.kind = kind;
     o.in_block = true;
+    return o;
+}
+
+// An object's keyword and "{" inside a block that holds no objects, a
+// texture's say, where POV-Ray stops with an error: the pass is told, so
+// that an opener zandrel converts there is named for what it is.
+void tell_object_in_inner_block(scene_reading& r, const brace_keyword& key, object_kind kind, const open_block& parent)
+{
+    object_opening& o = opening_not_followed(r, key, kind);
     o.inner_block = parent.line;
     hand_over(r, {.kind = scene_event::opened, .line = o.line, .line_text = key.text, .opening = &o});
 }
@@ -455,14 +463,7 @@ void tell_box_too_deep(scene_reading& r, std::size_t i)
     group_kind group;
     if (key.word.empty() || !object_word(key.word, kind, group) || kind != object_kind::box)
         return;
-    object_opening& o = r.inner->opening;
-    o = {};
-    o.line = key.line;
-    o.column = key.column;
-    o.keyword_length = key.length;
-    o.first_on_line = key.first;
-    o.kind = kind;
-    o.in_block = true;
+    object_opening& o = opening_not_followed(r, key, kind);
     hand_over(r, {.kind = scene_event::opened, .line = o.line, .line_text = key.text, .opening = &o});
 }
 
