@@ -763,3 +763,29 @@ TEST(fix, a_repair_held_back_at_its_own_record_leaves_the_repairs_before_it)
         << g.r.out;
     EXPECT_EQ(g.copy, second_camera + good_camera + "box { // Crate\n" + crate);
 }
+
+// A group's move written after a member's closing brace, on that line: the
+// group's lines are no plain lines that move nothing, so the carry is
+// looked for, and refused for the box out of the layout, with that reason.
+TEST(fix, a_group_move_on_a_members_closing_line_is_looked_for_and_refused_with_its_reason)
+{
+    const std::string scene =
+        "camera {  // Camera01\n  location  <0, -96, 40>\n  direction <0, 1.5, 0>\n  up <0, 0, 1>\n"
+        "  right <1.33333, 0, 0>\n  look_at <0, 0, 32>\n}\n"
+        "union { // Crates\n"
+        "  box { // A\n    <0, 0, 0>, <8, 8, 8>\n    texture {\n      T\n    }\n"
+        "    scale <1, 1, 1>\n    rotate <0, 0, 0>\n    translate <0, 0, 0>\n"
+        "  } translate <0, 0, 8>\n"
+        "  scale <1, 1, 1>\n  rotate <0, 0, 0>\n  translate  <0, 0, 0>\n"
+        "}\n";
+    const fixed f = fix(scene);
+    ASSERT_TRUE(f.made) << f.r.err;
+    bool refused = false;
+    for (const finding& w : f.r.findings)
+        if (w.id == finding_id::group_transform_not_carried)
+            for (const finding& note : w.notes)
+                refused = refused || note.id == finding_id::not_repaired;
+    EXPECT_TRUE(refused) << f.r.out;
+    EXPECT_NE(f.r.out.find("not repaired: the box on line 9 is not in the modeller's layout"), std::string::npos)
+        << f.r.out;
+}
